@@ -1,0 +1,153 @@
+#include "bulletin/bulletin.h"
+
+#include "driver/console.h"
+#include "host/host_files.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+constexpr std::size_t kBulletinBufferSize = 64 * 1024;
+constexpr std::size_t kHeaderReadSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+constexpr char kCr = 13;
+constexpr char kLf = 10;
+
+void FlushBulletin(Bulletin& bulletin, FailureSite where) {
+    Check(os::WriteToFile(bulletin.file, bulletin.buffer.data(), bulletin.buffer.size()), where);
+    bulletin.buffer.clear();
+}
+
+// Appends a line and CR LF; the buffer goes to the file when it fills up.
+void WriteBulletinLine(Bulletin& bulletin, const ShortText& line, FailureSite where) {
+    bulletin.buffer.append(View(line));
+    bulletin.buffer.append("\r\n");
+    if (bulletin.buffer.size() >= kBulletinBufferSize) FlushBulletin(bulletin, where);
+}
+
+void TakeLine(HeaderSplit& split, std::vector<ShortText>& lines) {
+    lines.emplace_back(split.line);
+    split.line.clear();
+}
+
+}  // namespace
+
+void CreateBulletin(Bulletin& bulletin, const ShortText& outputName) {
+    Check(os::CreateForWriting(View(outputName), bulletin.file), site::kBulletinCreate);
+    bulletin.buffer.clear();
+    bulletin.buffer.reserve(kBulletinBufferSize + 2 * kShortTextCapacity);
+    bulletin.listingLine = ShortText();
+}
+
+void SplitHeaderBytes(HeaderSplit& split, std::string_view bytes, std::vector<ShortText>& lines) {
+    using Phase = HeaderSplit::Phase;
+    for (char c : bytes) {
+        if (split.phase == Phase::Ended) return;
+        if (c == kCtrlZ) {  // ends the input, a line being collected is the last one
+            if (split.phase == Phase::Collect) TakeLine(split, lines);
+            split.phase = Phase::Ended;
+            return;
+        }
+        if (split.phase == Phase::AfterCr) {
+            split.phase = Phase::LineStart;
+            if (c == kLf) continue;  // the LF of a CR LF belongs to the line end
+        }
+        if (split.phase == Phase::Skip) {
+            if (c == kCr) split.phase = Phase::AfterCr;
+            continue;
+        }
+        if (c == kCr) {
+            TakeLine(split, lines);
+            split.phase = Phase::AfterCr;
+            continue;
+        }
+        split.line.push_back(c);
+        split.phase = Phase::Collect;
+        if (split.line.size() == kShortTextCapacity) {  // the rest of this line is skipped
+            TakeLine(split, lines);
+            split.phase = Phase::Skip;
+        }
+    }
+}
+
+void EndHeaderBytes(HeaderSplit& split, std::vector<ShortText>& lines) {
+    if (split.phase == HeaderSplit::Phase::Collect) TakeLine(split, lines);
+    split.phase = HeaderSplit::Phase::Ended;
+}
+
+void CopyHeader(Bulletin& bulletin, const ShortText& headerName) {
+    os::File header;
+    if (os::OpenForReading(View(headerName), header) != 0) {
+        Check(ConsoleWriteLine(ShortText("* Specified headerfile (") + headerName + ShortText(") not found, and not used!")),
+              site::kHeaderMissingLine);
+        return;
+    }
+    std::vector<char> chunk(kHeaderReadSize);
+    std::vector<ShortText> lines;
+    HeaderSplit split;
+    while (split.phase != HeaderSplit::Phase::Ended) {
+        std::size_t got = 0;
+        Check(os::ReadFromFile(header, chunk.data(), chunk.size(), got), site::kHeaderRead);
+        lines.clear();
+        if (got == 0) {
+            EndHeaderBytes(split, lines);
+        } else {
+            SplitHeaderBytes(split, std::string_view(chunk.data(), got), lines);
+        }
+        for (const ShortText& line : lines) WriteBulletinLine(bulletin, line, site::kHeaderWrite);
+    }
+    Check(os::CloseOpenFile(header), site::kHeaderClose);
+}
+
+ShortText CentreLine(const ShortText& line, int width) {
+    int visible = VisibleLength(line);
+    int spaces = visible <= width ? (width - visible) / 2 : 0;
+    return Repeated(' ', spaces) + line;
+}
+
+ShortText ListingEntry(const UploadRecord& record, bool present) {
+    return ShortText(present ? "@X07" : "@X05") + NameOfPath(record.UploadPath);
+}
+
+void AddListingEntry(Bulletin& bulletin, const UploadRecord& record, bool present) {
+    ShortText entry = ListingEntry(record, present);
+    ShortText& line = bulletin.listingLine;
+    // An entry that does not fit starts the next line. A line that is still empty takes any
+    // entry: only a record whose path is longer than the host allows could be that wide.
+    if (VisibleLength(entry) + VisibleLength(line) > kListingFitLimit && Length(line) > 0) {
+        WriteBulletinLine(bulletin, CentreLine(line, kFullLineCentreWidth), site::kListingWrite);
+        line = entry + ShortText(" ");
+    } else {
+        line = line + entry + ShortText(" ");
+    }
+}
+
+void FinishListing(Bulletin& bulletin) {
+    WriteBulletinLine(bulletin, CentreLine(bulletin.listingLine, kLastLineCentreWidth), site::kListingWrite);
+    WriteBulletinLine(bulletin, ShortText(), site::kListingWrite);
+}
+
+ShortText TodayStatsLine(const NodeStatsRecord& stats) {
+    return ShortText("@X16| Today Stats  - FilesUp: ") + FormatCount(stats.TodayFilesUp, 5) +
+           ShortText(" - BytesUp: ") + FormatCount(stats.TodayBytesUp, 14) + ShortText(" - CPS: ") +
+           FormatCount(stats.TodayCps, 9) + ShortText(" |@X07");
+}
+
+ShortText RecordStatsLine(const NodeStatsRecord& stats, const ShortText& nodeId) {
+    return ShortText("@X16| Record Stats - FilesUp: ") + FormatCount(stats.RecordFilesUp, 5) +
+           ShortText(" - BytesUp: ") + FormatCount(stats.RecordBytesUp, 14) + ShortText(" - 24hrStats node") +
+           nodeId + ShortText(" |@X07");
+}
+
+void WriteStatisticsBlock(Bulletin& bulletin, const ShortText& statsDir, const ShortText& nodeId,
+                          const ShortText& trailerLine) {
+    NodeStatsRecord stats = ReadNodeStats(statsDir, nodeId);
+    WriteBulletinLine(bulletin, TodayStatsLine(stats), site::kStatsWrite);
+    WriteBulletinLine(bulletin, RecordStatsLine(stats, nodeId), site::kStatsWrite);
+    WriteBulletinLine(bulletin, trailerLine, site::kTrailerWrite);
+    WriteBulletinLine(bulletin, ShortText("\x01"), site::kTrailerWrite);
+}
+
+void CloseBulletin(Bulletin& bulletin) {
+    FlushBulletin(bulletin, site::kBulletinFlush);
+    Check(os::CloseOpenFile(bulletin.file), site::kBulletinClose);
+}

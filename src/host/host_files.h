@@ -1,0 +1,44 @@
+// Reading the host's three files: the node's configuration record, the upload log and the
+// node's statistics record. The host owns them; glimlist only reads them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/records.h"
+#include "platform/platform.h"
+#include "text/short_text.h"
+
+// The upload log while it is read: large reads walked in memory, the size measured again
+// only when the reader reaches the end it knew of.
+struct UploadLog {
+    os::File file;
+    std::vector<std::uint8_t> buffer;
+    std::size_t begin = 0;          // next unread byte in buffer
+    std::size_t end = 0;            // bytes held in buffer
+    std::uint64_t position = 0;     // offset of the next record in the log
+    std::uint64_t knownSize = 0;    // the log's size when last measured
+};
+
+// UploadDir and StatsDir of the node, from Config.<NodeId> in the SYSTEM directory; a
+// missing SYSTEM or a failing file ends the run.
+NodeConfigRecord ReadNodeConfig(const ShortText& nodeId);
+
+// Opens UploadDir\Upload.dat; false when it cannot be opened, for whatever reason.
+bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);
+
+// The next record of the log into record; false at the end of the log (including records
+// the host appended meanwhile). A read failure or a partial last record ends the run.
+bool NextUploadRecord(UploadLog& log, UploadRecord& record);
+
+// True when the record is dated today: its date field is exactly the stamp.
+bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp);
+
+// True when the uploaded file (or any entry the path names, wildcards included) is on disk.
+bool UploadFilePresent(const ShortText& uploadPath);
+
+// Closes the upload log; a failing close ends the run.
+void CloseUploadLog(UploadLog& log);
+
+// The five counters of Bbs<NodeId>.Dat in StatsDir; a failing file ends the run.
+NodeStatsRecord ReadNodeStats(const ShortText& statsDir, const ShortText& nodeId);

@@ -1,0 +1,62 @@
+// The host's fixed-size record layouts, decoded from (and, for fixtures and the sample
+// host, encoded into) raw bytes: explicit offsets, little-endian counters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "text/short_text.h"
+
+inline constexpr std::size_t kNodeConfigRecordSize = 10000;
+inline constexpr std::size_t kUploadRecordSize = 151;
+inline constexpr std::size_t kNodeStatsRecordSize = 350;
+
+inline constexpr std::size_t kStatsDirOffset = 174;
+inline constexpr std::size_t kUploadDirOffset = 723;
+inline constexpr std::size_t kUploadPathOffset = 0;
+inline constexpr std::size_t kUploadDateOffset = 61;
+inline constexpr int kUploadDateCharsRead = 8;
+
+// The two directories of a node's configuration record.
+struct NodeConfigRecord {
+    ShortText UploadDir;
+    ShortText StatsDir;
+};
+
+// One upload as the host logged it. UploadDate holds at most the first eight characters of
+// the field; UploadDateLength is the field's own length byte.
+struct UploadRecord {
+    ShortText UploadPath;
+    ShortText UploadDate;
+    std::uint8_t UploadDateLength = 0;
+};
+
+// The five upload counters of a node's statistics record.
+struct NodeStatsRecord {
+    std::int16_t TodayFilesUp = 0;
+    std::int32_t TodayBytesUp = 0;
+    std::int16_t TodayCps = 0;
+    std::int16_t RecordFilesUp = 0;
+    std::int32_t RecordBytesUp = 0;
+};
+
+// The directories read from a 10000-byte configuration record.
+NodeConfigRecord DecodeNodeConfig(const std::uint8_t* record);
+
+// The path and date read from a 151-byte upload record, never reading past its end.
+UploadRecord DecodeUploadRecord(const std::uint8_t* record);
+
+// The counters read from a 350-byte statistics record.
+NodeStatsRecord DecodeNodeStats(const std::uint8_t* record);
+
+// A configuration record holding the two directories (the other bytes zero).
+std::vector<std::uint8_t> EncodeNodeConfig(const NodeConfigRecord& config);
+
+// An upload record holding the path and date; rawDateLength, when not negative, replaces
+// the date's length byte (for records the host wrote oddly).
+std::vector<std::uint8_t> EncodeUploadRecord(const ShortText& path, const ShortText& date, int rawPathLength = -1,
+                                             int rawDateLength = -1);
+
+// A statistics record holding the five counters (the other bytes zero).
+std::vector<std::uint8_t> EncodeNodeStats(const NodeStatsRecord& stats);

@@ -1,0 +1,88 @@
+// The operating-system seam: everything glimlist asks of the machine, as free functions.
+// One source per operating system implements it; nothing above this header includes an
+// OS header. Names handed in are the host's DOS names (backslashes, drive letters, any
+// case); each function cuts them to 79 characters and at a NUL byte, maps the drive letter
+// through GLIMLIST_DRIVE_<X> and finds the file the way the host would have meant it.
+// Every file function yields an error number in the host's DOS numbering, 0 for success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// An open file; handle is the system's descriptor or handle, -1 when closed.
+struct File {
+    std::intptr_t handle = -1;
+};
+
+// The command line as the system hands it over: one text to split, or ready-made words.
+struct CommandLine {
+    bool isText = false;
+    std::string text;
+    std::vector<std::string> words;
+};
+
+// The local calendar date; weekday 0 is Sunday.
+struct LocalDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int weekday = 0;
+};
+
+// The words the sysop typed after the program name, or the raw text on systems that give one.
+CommandLine CommandLineOf(int argc, char** argv);
+
+// Opens the console on standard output, decides whether it is a device (unbuffered) or
+// redirected (buffered), and puts user-break handling in force. Call once, first.
+void StartConsole();
+
+// Passes bytes to the console: at once on a device, into the buffer otherwise.
+std::uint16_t ConsoleWrite(std::string_view bytes);
+
+// Writes out whatever the console holds in its buffer.
+std::uint16_t ConsoleFlush();
+
+// Writes bytes straight to standard output, bypassing the console buffer.
+std::uint16_t ConsoleWriteDirect(std::string_view bytes);
+
+// Ends the process with the exit code; does not flush anything.
+[[noreturn]] void EndProcess(std::uint8_t code);
+
+// The value of the first environment entry named exactly name (byte for byte), "" if none.
+std::string EnvironmentValue(std::string_view name);
+
+// Today's local date.
+LocalDate Today();
+
+// Opens one of the host's record files the way the host's own tools do: asking for read and
+// write access (a read-only file gives 5), though glimlist never writes to it.
+std::uint16_t OpenHostFile(std::string_view dosName, File& file);
+
+// Opens an ordinary file for reading only (a directory or device that is no file gives 5).
+std::uint16_t OpenForReading(std::string_view dosName, File& file);
+
+// Creates the file, or empties an existing one of that name (found ignoring case), for writing.
+std::uint16_t CreateForWriting(std::string_view dosName, File& file);
+
+// Reads up to size bytes; fewer come back only at the end of the file.
+std::uint16_t ReadFromFile(File& file, void* buffer, std::size_t size, std::size_t& got);
+
+// The file's present size in bytes, as far as the host has written it.
+std::uint16_t MeasureFileSize(File& file, std::uint64_t& size);
+
+// Writes all size bytes; a write that stores fewer gives 101.
+std::uint16_t WriteToFile(File& file, const void* data, std::size_t size);
+
+// Closes the file; the handle is closed afterwards whatever the outcome.
+std::uint16_t CloseOpenFile(File& file);
+
+// True when the directory search finds any entry (of any kind) matching the path, which may
+// hold the DOS wildcards ? and * in its last component.
+bool EntryPresent(std::string_view dosPattern);
+
+}  // namespace os
