@@ -1,0 +1,225 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::string Env(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+std::string Program() { return Env("GLIMLIST_BIN", GLIMLIST_BIN_DEFAULT); }
+
+std::vector<std::string> Argv(const std::vector<std::string>& words) {
+    std::vector<std::string> argv;
+    std::string emulator = Env("GLIMLIST_EMULATOR", "");
+    if (!emulator.empty()) argv.push_back(emulator);
+    argv.push_back(Program());
+    argv.insert(argv.end(), words.begin(), words.end());
+    return argv;
+}
+
+std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) {
+    std::vector<std::string> list;
+    for (const auto& [name, value] : env) list.push_back(name + "=" + value);
+    return list;
+}
+
+// Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1.
+pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env,
+            const fs::path& cwd, int stdoutFd, bool closeStdout, int ctty) {
+    std::vector<std::string> argv = Argv(words), envp = EnvList(env);
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : envp) e.push_back(s.data());
+    e.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (ctty >= 0) {
+            setsid();
+            ioctl(ctty, TIOCSCTTY, 0);
+        }
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        if (closeStdout) {
+            close(1);
+        } else {
+            dup2(stdoutFd, 1);
+        }
+        signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+RunResult Reap(pid_t pid, int timeoutSeconds) {
+    RunResult r;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (true) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "glimlist did not end within " << timeoutSeconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    return r;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> BaseEnvironment() {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string e(*entry);
+        std::size_t eq = e.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = e.substr(0, eq);
+        if (name == "SYSTEM" || name.rfind("GLIMLIST_", 0) == 0) continue;
+        env[name] = e.substr(eq + 1);
+    }
+    return env;
+}
+
+bool Emulated() { return !Env("GLIMLIST_EMULATOR", "").empty(); }
+
+std::string HostPath(const fs::path& path) {
+    std::string p = fs::absolute(path).lexically_normal().string();
+    if (Env("GLIMLIST_PATH_STYLE", "posix") != "wine") return p;
+    for (char& c : p) c = c == '/' ? '\\' : c;
+    return "Z:" + p;
+}
+
+Child Start(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
+            const fs::path& outFile) {
+    Child child;
+    child.outFile = outFile;
+    int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    child.pid = Spawn(words, env, cwd, fd, false, -1);
+    close(fd);
+    return child;
+}
+
+RunResult Wait(const Child& child, int timeoutSeconds) {
+    RunResult r = Reap(child.pid, timeoutSeconds);
+    r.out = ReadAll(child.outFile);
+    return r;
+}
+
+RunResult Run(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
+              Stdout mode) {
+    if (mode == Stdout::File) return Wait(Start(words, env, cwd, cwd / ".glimlist-stdout"));
+    if (mode == Stdout::Terminal) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "openpty: " << std::strerror(errno);
+            return {};
+        }
+        struct termios raw;
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        pid_t pid = Spawn(words, env, cwd, slave, false, slave);
+        close(slave);
+        std::string out;
+        char buf[4096];
+        while (true) {  // read until the child has gone and the terminal is drained
+            struct pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) break;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        RunResult r = Reap(pid, 120);
+        close(master);
+        r.out = out;
+        return r;
+    }
+    int fd = mode == Stdout::DevFull ? open("/dev/full", O_WRONLY) : -1;
+    pid_t pid = Spawn(words, env, cwd, fd, mode == Stdout::Closed, -1);
+    if (fd >= 0) close(fd);
+    return Reap(pid, 120);
+}
+
+std::string ReadAll(const fs::path& file, bool* exists) {
+    std::ifstream in(file, std::ios::binary);
+    if (exists) *exists = static_cast<bool>(in);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void HostTest::SetUp() {
+    char tmpl[] = "/tmp/glimlist-e2e-XXXXXX";
+    root = mkdtemp(tmpl);
+    fs::create_directories(C() / "BBS");
+    env = BaseEnvironment();
+    env["SYSTEM"] = "C:\\BBS";
+    env["GLIMLIST_DRIVE_C"] = HostPath(C());
+}
+
+void HostTest::TearDown() {
+    std::error_code ec;
+    for (auto& entry : fs::recursive_directory_iterator(root, ec)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root, ec);
+}
+
+void HostTest::WriteConfig(const std::string& node, const std::string& uploadDir, const std::string& statsDir) {
+    WriteFixtureFile(C() / "BBS" / ("CONFIG." + node), ConfigBytes(uploadDir, statsDir));
+}
+
+void HostTest::WriteLog(const std::vector<FixtureUpload>& uploads, const std::string& tail) {
+    WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes(uploads) + tail);
+}
+
+void HostTest::WriteStats(const NodeStatsRecord& stats, const std::string& node) {
+    WriteFixtureFile(C() / "BBS" / "STATS" / ("BBS" + node + ".DAT"), StatsBytes(stats));
+}
+
+void HostTest::Write(const fs::path& relative, const std::string& bytes) { WriteFixtureFile(root / relative, bytes); }
+
+void HostTest::WriteHost(const std::vector<FixtureUpload>& uploads, const std::string& header) {
+    WriteConfig();
+    WriteLog(uploads);
+    WriteStats();
+    Write("HEADER.TXT", header);
+}
+
+RunResult HostTest::RunWords(const std::vector<std::string>& words, Stdout mode) { return e2e::Run(words, env, root, mode); }
+
+std::string ZeroStatsTail(const std::string& node) {
+    return "@X16| Today Stats  - FilesUp:      0 - BytesUp:               0 - CPS:          0 |@X07\r\n"
+           "@X16| Record Stats - FilesUp:      0 - BytesUp:               0 - 24hrStats node" +
+           node + " |@X07\r\n" + kTrailer + kClosing;
+}
+
+}  // namespace e2e

@@ -1,0 +1,110 @@
+// Runs the built glimlist as a child process on host trees written in a temporary
+// directory, and hands back what it wrote on standard output and its exit code.
+//
+// GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
+// optional program to run it through (a Wine wrapper for the Windows build), and
+// GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees them (Z:\...).
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline const std::string kBanner =
+    "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_\r\n";
+inline const std::string kSyntax = "* Syntax: Glimlist.Exe <Node> <Outfile> <Headerfile>\r\n";
+inline const std::string kNoSystem = "* SYSTEM enviroment not set!\r\n";
+inline const std::string kNoLog = "* No Upload.Dat to process..\r\n";
+inline const std::string kProgress = "* Creating glimmerlog bulletin...";
+inline const std::string kDone = "Done\r\n";
+inline const std::string kTrailer = "@X08      -- Made by Glimlist, the Glimmerlog --\r\n";
+inline const std::string kClosing = "\x01\r\n";
+
+// Where the child's standard output goes.
+enum class Stdout { File, DevFull, Closed, Terminal };
+
+// How a run ended.
+struct RunResult {
+    int exitCode = -1;       // the exit code, or -1 when a signal ended it
+    int signal = 0;          // the signal that ended it, if any
+    std::string out;         // everything it wrote on standard output
+};
+
+// A started child, for tests that act on it while it runs.
+struct Child {
+    pid_t pid = -1;
+    fs::path outFile;
+};
+
+// The environment for a child: this process's, less SYSTEM and GLIMLIST_DRIVE_*.
+std::map<std::string, std::string> BaseEnvironment();
+
+// True when the program runs through an emulator (Wine): terminal and signal cases skip.
+bool Emulated();
+
+// The path as the program under test spells it (POSIX, or Z:\... under Wine).
+std::string HostPath(const fs::path& path);
+
+// Starts glimlist with the words, environment and working directory; stdout to outFile.
+Child Start(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
+            const fs::path& outFile);
+
+// Waits for a started child (at most timeoutSeconds, then kills it) and collects its output.
+RunResult Wait(const Child& child, int timeoutSeconds = 120);
+
+// Runs glimlist to its end with standard output sent as asked.
+RunResult Run(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
+              Stdout mode = Stdout::File);
+
+// The bytes of a file ("" when it cannot be read); exists says whether it could.
+std::string ReadAll(const fs::path& file, bool* exists = nullptr);
+
+// A host tree in a fresh temporary directory: drive C is root/c, SYSTEM is C:\BBS, the
+// log directory C:\BBS\LOGS and the statistics directory C:\BBS\STATS.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fs::path root;
+    std::map<std::string, std::string> env;  // SYSTEM and GLIMLIST_DRIVE_C set
+
+    fs::path C() const { return root / "c"; }
+    // Writes Config.<node> (as CONFIG.<node>) holding the two directories.
+    void WriteConfig(const std::string& node = "1", const std::string& uploadDir = "C:\\BBS\\LOGS",
+                     const std::string& statsDir = "C:\\BBS\\STATS");
+    // Writes the upload log with the records and any bytes after them.
+    void WriteLog(const std::vector<FixtureUpload>& uploads, const std::string& tail = "");
+    // Writes Bbs<node>.Dat (as BBS<node>.DAT) with the counters.
+    void WriteStats(const NodeStatsRecord& stats = {}, const std::string& node = "1");
+    // Writes a file under root.
+    void Write(const fs::path& relative, const std::string& bytes);
+    // A whole normal host: configuration, the log, zero statistics and HEADER.TXT.
+    void WriteHost(const std::vector<FixtureUpload>& uploads = {}, const std::string& header = "HEADER\r\n");
+    // Runs glimlist in root with the words (default node 1, BULLETIN.TXT, HEADER.TXT).
+    RunResult RunWords(const std::vector<std::string>& words = {"1", "BULLETIN.TXT", "HEADER.TXT"},
+                       Stdout mode = Stdout::File);
+    // The bulletin's bytes; exists says whether the file is there.
+    std::string Bulletin(bool* exists = nullptr) const { return ReadAll(root / "BULLETIN.TXT", exists); }
+    std::string Today() const { return TodayForHost(); }
+};
+
+// The console of a normal run that ends in "Done" (no headerfile message).
+inline std::string NormalConsole() { return kBanner + kProgress + kDone; }
+
+// The bulletin's end for all-zero statistics on node 1.
+std::string ZeroStatsTail(const std::string& node = "1");
+
+}  // namespace e2e
