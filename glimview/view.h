@@ -1,0 +1,40 @@
+// glimview's renderer: a bulletin (or any text carrying the host's "@X" colour codes) turned
+// into what a caller's screen shows, as ANSI colour, plain text or a standalone HTML page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the preview is written.
+enum class ViewMode { Ansi, Plain, Html };
+
+// The PC text attribute a caller's screen starts with: light grey on black.
+inline constexpr std::uint8_t kDefaultAttribute = 0x07;
+
+// A stretch of text shown in one attribute; line ends inside it are "\n".
+struct ColourRun {
+    std::uint8_t attribute = kDefaultAttribute;  // high digit background, low digit foreground
+    std::string text;                            // the host's code page 437 bytes
+};
+
+// The visible text of a bulletin in colour runs: line ends (CR LF or LF) become "\n", the
+// closing line holding 0x01 and everything after a Ctrl-Z are left out, and every "@X" with
+// two hexadecimal digits sets the attribute; other "@X" texts are shown as they stand.
+std::vector<ColourRun> ColourRuns(std::string_view bulletin);
+
+// The ANSI SGR sequence that sets a PC attribute on a caller's terminal.
+std::string AnsiAttribute(std::uint8_t attribute);
+
+// The bulletin as a caller's ANSI terminal shows it, in UTF-8.
+std::string RenderAnsi(std::string_view bulletin);
+
+// The bulletin's text with its colour codes removed, in UTF-8.
+std::string RenderPlain(std::string_view bulletin);
+
+// The bulletin as a standalone dark fixed-width HTML page titled title, one span per colour run.
+std::string RenderHtml(std::string_view bulletin, std::string_view title);
+
+// The bulletin in the chosen mode.
+std::string Render(std::string_view bulletin, ViewMode mode, std::string_view title);
