@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -55,8 +56,6 @@ std::uint16_t DosError(int error) {
 
 // ---- names ------------------------------------------------------------------------------
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Folded(std::string_view s) {
@@ -65,27 +64,9 @@ std::string Folded(std::string_view s) {
     return r;
 }
 
-// The DOS name as the host would hand it to DOS: at most 79 characters, ending at a NUL.
-std::string_view DosNameOf(std::string_view name) {
-    std::size_t nul = name.find('\0');
-    if (nul != std::string_view::npos) name = name.substr(0, nul);
-    return name.substr(0, std::min<std::size_t>(name.size(), 79));
-}
-
 // The POSIX spelling of a DOS name, before case resolution.
 std::string PosixSpelling(std::string_view dosName) {
-    std::string_view name = DosNameOf(dosName);
-    std::string out;
-    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
-        std::string var = "GLIMLIST_DRIVE_";
-        var += static_cast<char>(name[0] >= 'a' ? name[0] - 'a' + 'A' : name[0]);
-        std::string root = EnvironmentValue(var);
-        if (!root.empty()) {
-            out = root;
-            name.remove_prefix(2);
-        }
-    }
-    out.append(name);
+    std::string out = DriveMapped(dosName);
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }

@@ -27,11 +27,11 @@ std::string Env(const char* name, const char* fallback) {
 
 std::string Program() { return Env("GLIMLIST_BIN", GLIMLIST_BIN_DEFAULT); }
 
-std::vector<std::string> Argv(const std::vector<std::string>& words) {
+std::vector<std::string> Argv(const std::vector<std::string>& words, const std::string& program) {
     std::vector<std::string> argv;
     std::string emulator = Env("GLIMLIST_EMULATOR", "");
     if (!emulator.empty()) argv.push_back(emulator);
-    argv.push_back(Program());
+    argv.push_back(program);
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;
 }
@@ -43,9 +43,9 @@ std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) 
 }
 
 // Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1.
-pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env,
-            const fs::path& cwd, int stdoutFd, bool closeStdout, int ctty) {
-    std::vector<std::string> argv = Argv(words), envp = EnvList(env);
+pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
+            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program()) {
+    std::vector<std::string> argv = Argv(words, program), envp = EnvList(env);
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
     a.push_back(nullptr);
@@ -125,6 +125,17 @@ Child Start(const std::vector<std::string>& words, const std::map<std::string, s
     child.pid = Spawn(words, env, cwd, fd, false, -1);
     close(fd);
     return child;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    fs::path outFile = cwd / ".glimlist-stdout";
+    int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = Spawn(args, env, cwd, fd, false, -1, program);
+    close(fd);
+    RunResult r = Reap(pid, 120);
+    r.out = ReadAll(outFile);
+    return r;
 }
 
 RunResult Wait(const Child& child, int timeoutSeconds) {

@@ -61,6 +61,11 @@ std::string HostPath(const fs::path& path);
 Child Start(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
             const fs::path& outFile);
 
+// Runs another program (a helper, through the same emulator) with the arguments in cwd;
+// its standard output goes to a file. For what glimlist's own word list cannot express.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const fs::path& cwd);
+
 // Waits for a started child (at most timeoutSeconds, then kills it) and collects its output.
 RunResult Wait(const Child& child, int timeoutSeconds = 120);
 

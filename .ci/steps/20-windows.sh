@@ -1,0 +1,8 @@
+# The Windows build: glimlist.exe cross-built with mingw-w64, its unit tests and the
+# end-to-end suites run under Wine in a prefix of its own in build-windows/.
+set -euo pipefail
+source .ci/lib.sh
+need_packages cmake g++ make libgtest-dev googletest mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+cmake --workflow --preset windows
+# The persistent wineserver would linger for half a minute after the last test.
+WINEPREFIX="${PWD}/build-windows/wineprefix" wineserver -k 2>/dev/null || true
