@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_NAME glimlist)
 set(CPACK_PACKAGE_VENDOR "Glimmerlog")
 set(CPACK_PACKAGE_CONTACT "Seed 2a43e63a maintainers <maintainers@users.noreply.c-seed-2a43e63a.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulletin of today's uploads for a DOS BBS host")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "glimlist reads a DOS BBS host's node configuration, upload log and node statistics and "
     "writes a text bulletin of today's uploads, colour-coded and centred, for the host to show "
     "its callers. glimview shows such a bulletin as a caller's screen shows it: ANSI colour, "
