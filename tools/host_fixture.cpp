@@ -72,7 +72,7 @@ void WriteSampleHost(const std::filesystem::path& root) {
     WriteFixtureFile(root / "HEADER.ANS",
                      "@X1F\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
                      "\xCD\xCD\xCD\xCD\xCD\xCD\xBB@X07\r\n"
-                     "@X1F\xBA  @X1ETODAY'S NEW UPLOADS@X1F        \xBA@X07\r\n"
+                     "@X1F\xBA  @X1ETODAY'S NEW UPLOADS@X1F       \xBA@X07\r\n"
                      "@X1F\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
                      "\xCD\xCD\xCD\xCD\xCD\xCD\xBC@X07\r\n"
                      "\r\n");
