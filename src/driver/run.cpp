@@ -79,10 +79,8 @@ void RunGlimlist(const os::CommandLine& line) {
     Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);                // 10
 
     UploadRecord record;                                                                      // 11
-    while (NextUploadRecord(run.log, record)) {
-        if (IsTodaysUpload(record, run.TodayStamp)) {
-            AddListingEntry(run.bulletin, record, UploadFilePresent(record.UploadPath));
-        }
+    while (NextTodaysUpload(run.log, run.TodayStamp, record)) {  // the others pass unread
+        AddListingEntry(run.bulletin, record, UploadFilePresent(record.UploadPath));
     }
     FinishListing(run.bulletin);                                                              // 12
     WriteStatisticsBlock(run.bulletin, run.StatsDir, run.NodeId, TrailerLine);                // 13

@@ -1,10 +1,16 @@
 #include "host/host_files.h"
 
+#include <cstring>
+
 #include "driver/console.h"
 
 namespace {
 
-constexpr std::size_t kLogReadSize = 64 * 1024;
+// Reads of 128 KiB, as cat makes them, into a page-aligned area of the buffer: the kernel then
+// copies whole pages onto whole pages. The part of a record left over from the read before
+// is moved in front of the area, so records stay contiguous.
+constexpr std::size_t kLogReadSize = 128 * 1024;
+constexpr std::size_t kPageSize = 4096;
 
 // Reads record 0 of a host record file: open (read/write, as the host's own tools do),
 // read one whole record, close. Every step failing ends the run at its own site.
@@ -17,6 +23,46 @@ void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t si
     if (error == 0 && got < size) error = 100;
     Check(error, readSite);
     Check(os::CloseOpenFile(file), closeSite);
+}
+
+// Moves the records not yet walked to the front of the buffer and fills the rest from the
+// log; a partial record at the end of the log ends the run with 100.
+void RefillLogBuffer(UploadLog& log) {
+    std::size_t held = log.end - log.begin;
+    std::memmove(log.buffer.data() + log.area - held, log.buffer.data() + log.begin, held);
+    log.begin = log.area - held;
+    std::size_t got = 0;
+    Check(os::ReadFromFile(log.file, log.buffer.data() + log.area, kLogReadSize, got), site::kLogRead);
+    log.end = log.area + got;
+    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(100, site::kLogRead);
+}
+
+// The next whole record of the log, in the buffer, or nullptr at the end of the log. The end
+// test measures the log's size again only when the reader reaches the end it knew of, which
+// is when records the host has appended meanwhile can first matter.
+inline const std::uint8_t* RecordAhead(UploadLog& log) {
+    if (log.position >= log.knownSize) {
+        Check(os::MeasureFileSize(log.file, log.knownSize), site::kLogSize);
+        if (log.position >= log.knownSize) return nullptr;
+    }
+    if (log.end - log.begin < kUploadRecordSize) RefillLogBuffer(log);
+    return log.buffer.data() + log.begin;
+}
+
+inline void PassRecord(UploadLog& log) {
+    log.begin += kUploadRecordSize;
+    log.position += kUploadRecordSize;
+}
+
+// IsTodaysUpload on the record's raw bytes: the date's length byte is the stamp's length and
+// its characters (the first eight at most are read) are the stamp's.
+inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) {
+    const std::uint8_t* date = record + kUploadDateOffset;
+    std::size_t n = todayStamp.length;
+    if (date[0] != n || n > kUploadDateCharsRead) return false;
+    // The stamp always has eight characters: a compare of fixed size is one instruction.
+    if (n == kUploadDateCharsRead) return std::memcmp(date + 1, todayStamp.chars.data(), kUploadDateCharsRead) == 0;
+    return std::memcmp(date + 1, todayStamp.chars.data(), n) == 0;
 }
 
 }  // namespace
@@ -35,31 +81,42 @@ NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
 
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
     if (os::OpenHostFile(View(uploadDir + ShortText("\\Upload.dat")), log.file) != 0) return false;
-    log.buffer.assign(kLogReadSize, 0);
-    log.begin = log.end = 0;
+    log.buffer.assign(kUploadRecordSize + kPageSize + kLogReadSize, 0);
+    auto address = reinterpret_cast<std::uintptr_t>(log.buffer.data()) + kUploadRecordSize;
+    log.area = kUploadRecordSize + (kPageSize - address % kPageSize) % kPageSize;
+    log.begin = log.end = log.area;
     log.position = log.knownSize = 0;
     return true;
 }
 
 bool NextUploadRecord(UploadLog& log, UploadRecord& record) {
-    if (log.position >= log.knownSize) {
-        Check(os::MeasureFileSize(log.file, log.knownSize), site::kLogSize);
-        if (log.position >= log.knownSize) return false;
-    }
-    if (log.end - log.begin < kUploadRecordSize) {
-        std::size_t held = log.end - log.begin;
-        for (std::size_t i = 0; i < held; ++i) log.buffer[i] = log.buffer[log.begin + i];
-        log.begin = 0;
-        log.end = held;
-        std::size_t got = 0;
-        Check(os::ReadFromFile(log.file, log.buffer.data() + held, log.buffer.size() - held, got), site::kLogRead);
-        log.end += got;
-        if (log.end < kUploadRecordSize) RuntimeFailure(100, site::kLogRead);
-    }
-    record = DecodeUploadRecord(log.buffer.data() + log.begin);
-    log.begin += kUploadRecordSize;
-    log.position += kUploadRecordSize;
+    const std::uint8_t* at = RecordAhead(log);
+    if (at == nullptr) return false;
+    DecodeUploadRecordInto(at, record);
+    PassRecord(log);
     return true;
+}
+
+bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord& record) {
+    while (RecordAhead(log) != nullptr) {
+        // The whole records in the buffer that lie within the size last measured are walked
+        // in memory; the end test and the next read come only after them.
+        std::size_t inBuffer = (log.end - log.begin) / kUploadRecordSize;
+        std::uint64_t inLog = (log.knownSize - log.position + kUploadRecordSize - 1) / kUploadRecordSize;
+        std::size_t count = inLog < inBuffer ? static_cast<std::size_t>(inLog) : inBuffer;
+        const std::uint8_t* first = log.buffer.data() + log.begin;
+        std::size_t i = 0;
+        while (i < count && !DatedToday(first + i * kUploadRecordSize, todayStamp)) ++i;
+        bool found = i < count;
+        std::size_t walked = found ? i + 1 : count;
+        log.begin += walked * kUploadRecordSize;
+        log.position += walked * kUploadRecordSize;
+        if (found) {
+            DecodeUploadRecordInto(first + i * kUploadRecordSize, record);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {

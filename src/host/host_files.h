@@ -14,6 +14,7 @@
 struct UploadLog {
     os::File file;
     std::vector<std::uint8_t> buffer;
+    std::size_t area = 0;           // where reads land in buffer: page-aligned, after room for a record
     std::size_t begin = 0;          // next unread byte in buffer
     std::size_t end = 0;            // bytes held in buffer
     std::uint64_t position = 0;     // offset of the next record in the log
@@ -30,6 +31,10 @@ bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);
 // The next record of the log into record; false at the end of the log (including records
 // the host appended meanwhile). A read failure or a partial last record ends the run.
 bool NextUploadRecord(UploadLog& log, UploadRecord& record);
+
+// The next of today's records into record, the others passed over in the read buffer without
+// being decoded (the test is IsTodaysUpload's); false at the end of the log, as above.
+bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord& record);
 
 // True when the record is dated today: its date field is exactly the stamp.
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp);

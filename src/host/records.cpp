@@ -1,6 +1,7 @@
 #include "host/records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -23,7 +24,8 @@ std::int32_t Signed32(const std::uint8_t* at) {
 void PutText(std::vector<std::uint8_t>& record, std::size_t offset, const ShortText& text, int rawLength) {
     record[offset] = static_cast<std::uint8_t>(rawLength >= 0 ? rawLength : Length(text));
     for (int i = 0; i < Length(text) && offset + 1 + static_cast<std::size_t>(i) < record.size(); ++i) {
-        record[offset + 1 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(text.chars[static_cast<std::size_t>(i)]);
+        record[offset + 1 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(text.chars[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -35,7 +37,8 @@ void Put16(std::vector<std::uint8_t>& record, std::size_t at, std::int16_t v) {
 
 void Put32(std::vector<std::uint8_t>& record, std::size_t at, std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) record[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        record[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -49,10 +52,26 @@ NodeConfigRecord DecodeNodeConfig(const std::uint8_t* record) {
 
 UploadRecord DecodeUploadRecord(const std::uint8_t* record) {
     UploadRecord upload;
-    upload.UploadPath = CountedText(record, kUploadPathOffset, kUploadRecordSize, kShortTextCapacity);
-    upload.UploadDateLength = record[kUploadDateOffset];
-    upload.UploadDate = CountedText(record, kUploadDateOffset, kUploadRecordSize, kUploadDateCharsRead);
+    DecodeUploadRecordInto(record, upload);
     return upload;
+}
+
+void DecodeUploadRecordInto(const std::uint8_t* record, UploadRecord& upload) {
+    // Fixed-size copies of the path field and of the date's first characters take a few
+    // moves; only a path whose length byte reaches past its field needs the longer copy.
+    constexpr std::size_t kPathField = kUploadDateOffset - kUploadPathOffset - 1;
+    constexpr std::size_t kPathMost = kUploadRecordSize - kUploadPathOffset - 1;
+    const std::uint8_t* path = record + kUploadPathOffset;
+    std::size_t pathLength = std::min<std::size_t>(path[0], kPathMost);
+    std::memcpy(upload.UploadPath.chars.data(), path + 1, kPathField);
+    if (pathLength > kPathField)
+        std::memcpy(upload.UploadPath.chars.data() + kPathField, path + 1 + kPathField, pathLength - kPathField);
+    upload.UploadPath.length = static_cast<std::uint8_t>(pathLength);
+
+    const std::uint8_t* date = record + kUploadDateOffset;
+    std::memcpy(upload.UploadDate.chars.data(), date + 1, kUploadDateCharsRead);
+    upload.UploadDateLength = date[0];
+    upload.UploadDate.length = std::min<std::uint8_t>(date[0], kUploadDateCharsRead);
 }
 
 NodeStatsRecord DecodeNodeStats(const std::uint8_t* record) {

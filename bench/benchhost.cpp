@@ -1,0 +1,164 @@
+// glimlist-benchhost DIR [options]: writes one node of a large host tree into DIR, for
+// timing glimlist. Drive C of the host is DIR/c, SYSTEM=C:\BBS, the header DIR/HEADER.ANS;
+// run glimlist in DIR with GLIMLIST_DRIVE_C=DIR/c. Node N keeps its log and statistics in
+// C:\BBS\NODE<N>; its uploads of today point into C:\FILES\NEW<N>, the older ones into
+// C:\FILES\OLD (never on disk, since only today's uploads are looked for). Several nodes
+// can share one tree, so that every case of a benchmark runs with one directory and one
+// environment.
+//
+//   --node N        the node to write (default 1)
+//   --records N     records in the upload log, today's included (default 1000000)
+//   --today T       how many of them are dated today, spread evenly (default 100)
+//   --present PCT   share of today's files still on disk, in percent (default 90)
+//   --dir-files F   entries in C:\FILES\NEW<N>: today's present files and filler (default T)
+//   --mismatch      the upload directory and its files are named in lower case on disk
+//                   while the log spells them in upper case, as a DOS host does
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchHost {
+    fs::path root;
+    long node = 1;
+    long records = 1000000;
+    long today = 100;
+    long presentPercent = 90;
+    long dirFiles = -1;
+    bool mismatch = false;
+};
+
+long NumberArgument(std::string_view option, const char* text) {
+    if (text == nullptr) throw std::runtime_error(std::string(option) + " needs a number");
+    std::string_view s(text);
+    long value = 0;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || value < 0) {
+        throw std::runtime_error(std::string(option) + ": not a number: " + text);
+    }
+    return value;
+}
+
+BenchHost ParseArguments(int argc, char** argv) {
+    if (argc < 2) throw std::runtime_error("usage: glimlist-benchhost DIR [options]");
+    BenchHost host;
+    host.root = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string_view option(argv[i]);
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--mismatch") {
+            host.mismatch = true;
+            continue;
+        }
+        if (option == "--node") {
+            host.node = NumberArgument(option, value);
+        } else if (option == "--records") {
+            host.records = NumberArgument(option, value);
+        } else if (option == "--today") {
+            host.today = NumberArgument(option, value);
+        } else if (option == "--present") {
+            host.presentPercent = NumberArgument(option, value);
+        } else if (option == "--dir-files") {
+            host.dirFiles = NumberArgument(option, value);
+        } else {
+            throw std::runtime_error("unknown option " + std::string(option));
+        }
+        ++i;
+    }
+    if (host.today > host.records) throw std::runtime_error("--today must not exceed --records");
+    if (host.presentPercent > 100) throw std::runtime_error("--present is a percentage");
+    return host;
+}
+
+std::string Numbered(const char* format, long n) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// Whether today's upload number i is still on disk: the share is spread over the day.
+bool TodayPresent(const BenchHost& host, long i) {
+    return (i + 1) * host.presentPercent / 100 > i * host.presentPercent / 100;
+}
+
+// The log, written in chunks so that a log of any size needs little memory here.
+void WriteLog(const BenchHost& host, const std::string& newDir, const fs::path& file) {
+    const std::string today = TodayForHost();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<FixtureUpload> chunk;
+    long todaySeen = 0;
+    for (long r = 0; r < host.records; ++r) {
+        // Record r is today's when it starts a new share of the log: T of them, evenly spread.
+        bool isToday = host.today > 0 && (r + 1) * host.today / host.records > r * host.today / host.records;
+        if (isToday) {
+            chunk.push_back({newDir + Numbered("UP%06ld.ZIP", todaySeen++), today});
+        } else {
+            // Older uploads, with dates of other days and one in another form.
+            static const char* const kOldDates[] = {"01-02-95", "12-31-99", "06-15-2003", "03/04/96"};
+            chunk.push_back({"C:\\FILES\\OLD\\" + Numbered("OLD%07ld.ZIP", r), kOldDates[r % 4]});
+        }
+        if (chunk.size() == 8192 || r + 1 == host.records) {
+            std::string bytes = UploadLogBytes(chunk);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            chunk.clear();
+        }
+    }
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+// C:\FILES\NEW<N> on disk: today's present files, then filler up to the directory's size.
+void WriteUploadDirectory(const BenchHost& host, const fs::path& c) {
+    const fs::path dir = c / "FILES" / Numbered(host.mismatch ? "new%ld" : "NEW%ld", host.node);
+    fs::create_directories(dir);
+    long written = 0;
+    for (long i = 0; i < host.today; ++i) {
+        if (!TodayPresent(host, i)) continue;
+        WriteFixtureFile(dir / Numbered(host.mismatch ? "up%06ld.zip" : "UP%06ld.ZIP", i), "");
+        ++written;
+    }
+    long dirFiles = host.dirFiles < 0 ? host.today : host.dirFiles;
+    for (long i = 0; written < dirFiles; ++i, ++written) {
+        WriteFixtureFile(dir / Numbered(host.mismatch ? "fill%06ld.zip" : "FILL%06ld.ZIP", i), "");
+    }
+}
+
+void WriteBenchHost(const BenchHost& host) {
+    const fs::path c = host.root / "c";
+    const std::string nodeDir = Numbered("NODE%ld", host.node);
+    WriteFixtureFile(c / "BBS" / Numbered("CONFIG.%ld", host.node),
+                     ConfigBytes("C:\\BBS\\" + nodeDir, "C:\\BBS\\" + nodeDir));
+    fs::create_directories(c / "BBS" / nodeDir);
+    WriteLog(host, Numbered("C:\\FILES\\NEW%ld\\", host.node), c / "BBS" / nodeDir / "UPLOAD.DAT");
+    WriteUploadDirectory(host, c);
+    NodeStatsRecord stats;
+    stats.TodayFilesUp = static_cast<std::int16_t>(host.today % 30000);
+    stats.TodayBytesUp = 123456789;
+    stats.TodayCps = 3100;
+    stats.RecordFilesUp = 30000;
+    stats.RecordBytesUp = 987654321;
+    WriteFixtureFile(c / "BBS" / nodeDir / Numbered("BBS%ld.DAT", host.node), StatsBytes(stats));
+    WriteFixtureFile(host.root / "HEADER.ANS", "@X1FTODAY'S NEW UPLOADS@X07\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        WriteBenchHost(ParseArguments(argc, argv));
+    } catch (const std::exception& e) {
+        std::cerr << "glimlist-benchhost: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

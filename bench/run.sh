@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The benchmark: writes a host whose nodes hold a long upload log and a crowded upload
+# directory, then times glimlist side by side with cat of the same log and with the plain
+# per-record peer (glimlist-naive), and prints medians, peak RSS and the ratios.
+#
+#   bash bench/run.sh [--small] [BUILD_DIR]        BUILD_DIR: a build of glimlist (default: build)
+#
+# --small is a run of a few seconds that only shows that the benchmark still works (CI runs
+# it); the targets apply to the full run. The host is written under BENCH_TMP (default:
+# TMPDIR or /tmp; the full run needs about 160 MB) and removed at the end.
+set -euo pipefail
+
+small=0
+if [[ ${1:-} == --small ]]; then
+  small=1
+  shift
+fi
+build=$(cd "${1:-build}" && pwd)
+for tool in hyperfine /usr/bin/time; do
+  command -v "${tool}" >/dev/null || { echo "bench/run.sh: ${tool} is missing (Debian: hyperfine, time)" >&2; exit 2; }
+done
+
+if ((small)); then
+  records=20000 today=100 crowd=1000 runs=5 naive_runs=2 rounds=1 rss_runs=3
+else
+  records=1000000 today=100 crowd=10000 runs=20 naive_runs=5 rounds=3 rss_runs=5
+fi
+
+work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/glimlist-bench.XXXXXX")
+trap 'rm -rf "${work}"' EXIT
+
+# Node 1: the long log; node 2: an empty log; nodes 3 and 4: every record today's, in one
+# directory of as many files, named on disk as in the log (3) and in the other case (4).
+gen="${build}/bench/glimlist-benchhost"
+"${gen}" "${work}" --node 1 --records "${records}" --today "${today}"
+"${gen}" "${work}" --node 2 --records 0 --today 0
+"${gen}" "${work}" --node 3 --records "${crowd}" --today "${crowd}" --dir-files "${crowd}"
+"${gen}" "${work}" --node 4 --records "${crowd}" --today "${crowd}" --dir-files "${crowd}" --mismatch
+
+cd "${work}"
+export SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${work}/c"
+glim="${build}/glimlist"
+naive="${build}/bench/glimlist-naive"
+log=c/BBS/NODE1/UPLOAD.DAT
+
+# Like is compared with like: the peer's bulletin is glimlist's, and the listing of the
+# mismatched directory is the listing of the exact one.
+"${glim}" 1 OUT1.TXT HEADER.ANS >/dev/null
+"${naive}" 1 NAIVE1.TXT HEADER.ANS >/dev/null
+cmp -s OUT1.TXT NAIVE1.TXT || { echo "bench/run.sh: glimlist and the naive peer made different bulletins" >&2; exit 1; }
+"${glim}" 3 OUT3.TXT HEADER.ANS >/dev/null
+"${glim}" 4 OUT4.TXT HEADER.ANS >/dev/null
+listing() { sed -n '2,/^\r$/p' "$1"; }
+[[ $(listing OUT3.TXT | grep -c '@X07') -gt 0 ]] && cmp -s <(listing OUT3.TXT) <(listing OUT4.TXT) ||
+  { echo "bench/run.sh: the mismatched-case listing differs from the exact-case one" >&2; exit 1; }
+
+# Medians: each round runs its commands back to back; the figure is the median of the
+# rounds' medians, so a busy moment of the machine spoils one round, not the figure.
+timed() {  # timed NAME RUNS COMMAND... : appends each command's median (ms) to NAME.<i>
+  local name=$1 n=$2
+  shift 2
+  hyperfine -N --style none --warmup 2 --runs "${n}" --export-csv round.csv "$@" >/dev/null
+  awk -F, -v name="${name}" 'NR > 1 { print $4 * 1000 >> (name "." NR - 1) }' round.csv
+}
+for ((r = 0; r < rounds; r++)); do
+  timed log "${runs}" "cat ${log}" "${glim} 1 OUT1.TXT HEADER.ANS"
+  timed naive "${naive_runs}" "${naive} 1 NAIVE1.TXT HEADER.ANS"
+  timed crowd "${runs}" "${glim} 3 OUT3.TXT HEADER.ANS" "${glim} 4 OUT4.TXT HEADER.ANS"
+done
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Peak RSS in KiB (median of a few runs) of the long log and of the empty one.
+rss() {
+  local node=$1 i
+  for ((i = 0; i < rss_runs; i++)); do
+    /usr/bin/time -f %M -o rss.one "${glim}" "${node}" OUT.TXT HEADER.ANS >/dev/null
+    cat rss.one >>"rss.${node}"
+  done
+  median "rss.${node}"
+}
+
+cat_ms=$(median log.1) glim_ms=$(median log.2) naive_ms=$(median naive.1)
+exact_ms=$(median crowd.1) mismatch_ms=$(median crowd.2)
+rss_long=$(rss 1) rss_empty=$(rss 2)
+log_mb=$(awk -v b="$(stat -c %s "${log}")" 'BEGIN { printf "%.0f", b / 1e6 }')
+
+echo "glimlist benchmark: ${records} records (${log_mb} MB), ${today} of them today;"
+echo "  ${crowd} of today's uploads in one directory of ${crowd} files"
+echo "  machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo); medians of ${rounds} round(s)"
+awk -v cat="${cat_ms}" -v glim="${glim_ms}" -v naive="${naive_ms}" -v exact="${exact_ms}" \
+  -v mismatch="${mismatch_ms}" -v rl="${rss_long}" -v re="${rss_empty}" -v small="${small}" '
+  function verdict(ok) { return small ? "" : (ok ? "  met" : "  MISSED") }
+  BEGIN {
+    printf "  %-34s %10.1f ms\n", "cat of the log to /dev/null", cat
+    printf "  %-34s %10.1f ms\n", "glimlist", glim
+    printf "  %-34s %10.1f ms\n", "naive per-record peer", naive
+    printf "  %-34s %10.1f ms\n", "glimlist, names in exact case", exact
+    printf "  %-34s %10.1f ms\n", "glimlist, names in other case", mismatch
+    printf "  %-34s %10d KiB\n", "peak RSS, the long log", rl
+    printf "  %-34s %10d KiB\n", "peak RSS, an empty log", re
+    print "ratios" (small ? " (a small run: the targets apply to the full run)" : "")
+    printf "  %-34s %10.2f   target <= 1.2%s\n", "glimlist / cat", glim / cat, verdict(glim <= 1.2 * cat)
+    printf "  %-34s %10.1f   target >= 30%s\n", "naive peer / glimlist", naive / glim, verdict(naive >= 30 * glim)
+    printf "  %-34s %10.2f   target <= 2%s\n", "other case / exact case", mismatch / exact, verdict(mismatch <= 2 * exact)
+    printf "  %-34s %10d   target <= 1024 KiB%s\n", "peak RSS growth, long log", rl - re, verdict(rl - re <= 1024)
+  }'
