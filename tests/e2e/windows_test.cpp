@@ -1,8 +1,12 @@
 // What only the Windows build has to get right: the command line arrives as one raw text,
-// the environment lookup of Windows ignores case, and names cross into the wide-character
-// API through the OEM code page. These run against glimlist.exe under Wine and skip
-// elsewhere.
+// the environment lookup of Windows ignores case, names cross into the wide-character API
+// through the OEM code page, the read-only attribute and Ctrl-C. These run against
+// glimlist.exe under Wine and skip elsewhere.
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "harness.h"
 
@@ -89,6 +93,52 @@ TEST_F(WindowsTest, NamesAreOemCodePageBytes) {
                               "BER.ZIP @X05\x81"
                               "NDER.ZIP \r\n\r\n" +
                               ZeroStatsTail());
+}
+
+// Wine keeps the read-only attribute as a file without any write permission bit, and as
+// root it would let a write open through: glimlist has to refuse it itself.
+TEST_F(WindowsTest, ReadOnlyFilesAreRefusedWithAccessDenied) {
+    struct Case {
+        const char* name;
+        fs::path file;  // under root, made read-only
+        std::string console;
+        int exitCode;
+    };
+    const std::string configReport = "Runtime error 005 at 0002:0020.\r\n";
+    const Case cases[] = {
+        {"configuration", "c/BBS/CONFIG.1", kBanner + configReport, 5},
+        {"upload log", "c/BBS/LOGS/UPLOAD.DAT", kBanner + kNoLog, 0},
+        {"statistics", "c/BBS/STATS/BBS1.DAT", kBanner + kProgress + "Runtime error 005 at 0004:0010.\r\n", 5},
+        {"bulletin", "BULLETIN.TXT", kBanner + "Runtime error 005 at 0005:0010.\r\n", 5},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "c" / "BBS");
+        WriteHost();
+        Write("BULLETIN.TXT", "an earlier bulletin\r\n");
+        fs::permissions(root / c.file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        RunResult r = RunWords();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(r.out, c.console) << c.name;
+        fs::permissions(root / c.file, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+// Wine hands SIGINT to the program as Ctrl-C. The run is held in the listing by a long log
+// of today's uploads; the console, redirected and so buffered, must still come out.
+TEST_F(WindowsTest, CtrlCEndsTheRunWith255AndNoReport) {
+    WriteHost(std::vector<FixtureUpload>(100000, {"C:\\FILES\\GONE.ZIP", Today()}));
+    Child child = Start({"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root, root / ".stdout");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(root / "BULLETIN.TXT") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fs::exists(root / "BULLETIN.TXT")) << "the run never reached the listing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child.pid, SIGINT);
+    RunResult r = Wait(child, 60);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out, kBanner + kProgress);
 }
 
 }  // namespace
