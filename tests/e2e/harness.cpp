@@ -108,6 +108,8 @@ std::map<std::string, std::string> BaseEnvironment() {
     return env;
 }
 
+std::string ProgramFile() { return Program(); }
+
 bool Emulated() { return !Env("GLIMLIST_EMULATOR", "").empty(); }
 
 std::string HostPath(const fs::path& path) {
@@ -136,6 +138,15 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     RunResult r = Reap(pid, 120);
     r.out = ReadAll(outFile);
     return r;
+}
+
+bool WaitForFile(const fs::path& file, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 RunResult Wait(const Child& child, int timeoutSeconds) {
@@ -172,6 +183,17 @@ RunResult Run(const std::vector<std::string>& words, const std::map<std::string,
         close(master);
         r.out = out;
         return r;
+    }
+    if (mode == Stdout::BrokenPipe) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return {};
+        }
+        close(ends[0]);
+        pid_t pid = Spawn(words, env, cwd, ends[1], false, -1);
+        close(ends[1]);
+        return Reap(pid, 120);
     }
     int fd = mode == Stdout::DevFull ? open("/dev/full", O_WRONLY) : -1;
     pid_t pid = Spawn(words, env, cwd, fd, mode == Stdout::Closed, -1);

@@ -33,7 +33,8 @@ inline const std::string kTrailer = "@X08      -- Made by Glimlist, the Glimmerl
 inline const std::string kClosing = "\x01\r\n";
 
 // Where the child's standard output goes.
-enum class Stdout { File, DevFull, Closed, Terminal };
+// BrokenPipe is a pipe whose reading end is closed before the program starts.
+enum class Stdout { File, DevFull, Closed, Terminal, BrokenPipe };
 
 // How a run ended.
 struct RunResult {
@@ -51,6 +52,9 @@ struct Child {
 // The environment for a child: this process's, less SYSTEM and GLIMLIST_DRIVE_*.
 std::map<std::string, std::string> BaseEnvironment();
 
+// The program file under test (GLIMLIST_BIN or the build's own).
+std::string ProgramFile();
+
 // True when the program runs through an emulator (Wine): terminal and signal cases skip.
 bool Emulated();
 
@@ -65,6 +69,9 @@ Child Start(const std::vector<std::string>& words, const std::map<std::string, s
 // its standard output goes to a file. For what glimlist's own word list cannot express.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const fs::path& cwd);
+
+// Waits until the file exists (a sign of how far a started child has got); false on timeout.
+bool WaitForFile(const fs::path& file, int timeoutSeconds = 30);
 
 // Waits for a started child (at most timeoutSeconds, then kills it) and collects its output.
 RunResult Wait(const Child& child, int timeoutSeconds = 120);

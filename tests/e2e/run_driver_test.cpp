@@ -1,0 +1,197 @@
+// The run as a whole, seen from outside: the command line, the banner, the console on a
+// file, a terminal, a full device and a broken pipe, a user break, and today's date.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using Words = std::vector<std::string>;
+
+const Words kNormalWords = {"1", "BULLETIN.TXT", "HEADER.TXT"};
+
+class CommandLineRun : public HostTest {};
+
+TEST_F(CommandLineRun, AnyWordCountButThreeGivesTheSyntaxLineBeforeSystemIsLookedAt) {
+    env.erase("SYSTEM");  // a run that looked at SYSTEM would say it is not set
+    const Words counts[] = {
+        {},
+        {"1"},
+        {"1", "BULLETIN.TXT"},
+        {"1", "BULLETIN.TXT", "HEADER.TXT", "EXTRA"},
+        {"1", "BULLETIN.TXT", "HEADER.TXT", "EXTRA", "MORE"},
+    };
+    for (const Words& words : counts) {
+        RunResult r = RunWords(words);
+        EXPECT_EQ(r.exitCode, 0) << words.size() << " words";
+        EXPECT_EQ(r.out, kBanner + kSyntax) << words.size() << " words";
+    }
+}
+
+TEST_F(CommandLineRun, FourWordsOnAWholeHostTouchNothing) {
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    RunResult r = RunWords({"1", "BULLETIN.TXT", "HEADER.TXT", "1"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kBanner + kSyntax);
+    bool exists = true;
+    Bulletin(&exists);
+    EXPECT_FALSE(exists);
+}
+
+TEST_F(CommandLineRun, BannerBytes) {
+    RunResult r = RunWords({});
+    std::size_t end = r.out.find("\r\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string banner = r.out.substr(0, end);
+    EXPECT_EQ(banner.size(), 78u);
+    EXPECT_EQ(banner.rfind("-_-_[Glimmerlog v1.0", 0), 0u) << banner;
+    EXPECT_EQ(banner.substr(48), "]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_");
+    EXPECT_EQ(r.out.substr(0, end + 2), kBanner);
+}
+
+// The trailer is kept scrambled in the program file and only made readable by a run.
+TEST(ProgramFileRun, HoldsTheTrailerOnlyInScrambledForm) {
+    bool exists = false;
+    const std::string program = ReadAll(ProgramFile(), &exists);
+    ASSERT_TRUE(exists) << ProgramFile();
+    const std::string readable = kTrailer.substr(0, kTrailer.size() - 2);
+    ASSERT_EQ(readable.size(), 48u);
+    EXPECT_EQ(program.find(readable), std::string::npos);
+    EXPECT_EQ(program.find(readable.substr(10, 20)), std::string::npos);
+}
+
+class ConsoleRun : public HostTest {};
+
+// The console passes every write on at once to a terminal and buffers it for a file; what
+// arrives is the same bytes either way, a run-time error report included.
+TEST_F(ConsoleRun, FileAndTerminalReceiveTheSameBytes) {
+    if (Emulated()) GTEST_SKIP() << "needs a pseudo-terminal";
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    struct Case {
+        const char* name;
+        Words words;
+        std::string console;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"syntax", {"1"}, kBanner + kSyntax, 0},
+        {"normal run", kNormalWords, NormalConsole(), 0},
+        {"missing header",
+         {"1", "BULLETIN.TXT", "NOHEAD.TXT"},
+         kBanner + "* Specified headerfile (NOHEAD.TXT) not found, and not used!\r\n" + kProgress + kDone,
+         0},
+        {"report after the progress message",
+         {"7", "BULLETIN.TXT", "HEADER.TXT"},
+         kBanner + kProgress + "Runtime error 002 at 0004:0010.\r\n",
+         2},
+    };
+    WriteConfig("7");  // node 7 has no statistics file
+    for (const Case& c : cases) {
+        RunResult file = RunWords(c.words, Stdout::File);
+        RunResult terminal = RunWords(c.words, Stdout::Terminal);
+        EXPECT_EQ(file.out, c.console) << c.name;
+        EXPECT_EQ(file.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(terminal.out, file.out) << c.name;
+        EXPECT_EQ(terminal.exitCode, file.exitCode) << c.name;
+    }
+}
+
+TEST_F(ConsoleRun, AConsoleThatCannotBeWrittenEndsTheRunWithTheWritesError) {
+    if (Emulated()) GTEST_SKIP() << "POSIX devices and pipes";
+    WriteHost();
+    struct Case {
+        const char* name;
+        Stdout mode;
+        Words words;
+        int exitCode;
+    };
+    const Case cases[] = {
+        // A device: the banner's write fails at once (disk full).
+        {"/dev/full, syntax", Stdout::DevFull, {}, 101},
+        {"/dev/full, normal run", Stdout::DevFull, kNormalWords, 101},
+        // A closed standard output: a bad handle.
+        {"closed", Stdout::Closed, kNormalWords, 6},
+        // A pipe nobody reads: buffered, so the failure comes when the console is written
+        // out at the end, and it must not pass for success.
+        {"broken pipe, syntax", Stdout::BrokenPipe, {}, 162},
+        {"broken pipe, normal run", Stdout::BrokenPipe, kNormalWords, 162},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunWords(c.words, c.mode);
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+    }
+}
+
+class UserBreakRun : public HostTest {};
+
+// The run is held on a header that is a FIFO nobody writes to: it has created the
+// bulletin and is opening the header when the break comes.
+TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
+    if (Emulated()) GTEST_SKIP() << "needs POSIX signals and a FIFO";
+    WriteConfig();
+    WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
+    WriteStats();
+    ASSERT_EQ(mkfifo((root / "HEADER.TXT").c_str(), 0644), 0);
+    for (int sig : {SIGINT, SIGQUIT}) {
+        fs::remove(root / "BULLETIN.TXT");
+        Child child = Start(kNormalWords, env, root, root / ".stdout");
+        ASSERT_TRUE(WaitForFile(root / "BULLETIN.TXT")) << "the run never reached the header";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(child.pid, sig);
+        RunResult r = Wait(child, 30);
+        EXPECT_EQ(r.signal, 0) << "signal " << sig;
+        EXPECT_EQ(r.exitCode, 255) << "signal " << sig;
+        EXPECT_EQ(r.out, kBanner) << "signal " << sig;  // the text written so far, no report
+    }
+}
+
+// libfaketime from Debian's faketime package, wherever the multiarch directory is.
+std::string FakeTimeLibrary() {
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
+        fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
+        if (fs::exists(lib, ec)) return lib.string();
+    }
+    return fs::exists("/usr/lib/faketime/libfaketime.so.1", ec) ? "/usr/lib/faketime/libfaketime.so.1" : "";
+}
+
+class TodayStampRun : public HostTest {};
+
+TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
+    if (Emulated()) GTEST_SKIP() << "libfaketime works on the native program";
+    const std::string faketime = FakeTimeLibrary();
+    if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
+    struct Case {
+        const char* clock;
+        std::string stamp;
+        std::vector<std::string> notToday;
+    };
+    const Case cases[] = {
+        {"1997-03-05 12:00:00", "03-05-97", {"03-05-1997", "3-5-97", "03/05/97", "05-03-97", "03-06-97", "03-05-98"}},
+        {"2000-01-01 00:00:01", "01-01-00", {"01-01-100", "01-01-2000", "1-1-00", "12-31-99", "01-01-0"}},
+        {"2099-12-31 23:59:00", "12-31-99", {"12-31-2099", "12-31-199", "01-01-00", "12-31-98"}},
+    };
+    env["LD_PRELOAD"] = faketime;
+    env["TZ"] = "UTC";
+    for (const Case& c : cases) {
+        std::vector<FixtureUpload> uploads;
+        for (const std::string& other : c.notToday) uploads.push_back({"C:\\FILES\\OTHER.ZIP", other});
+        uploads.push_back({"C:\\FILES\\TODAY.ZIP", c.stamp});
+        WriteHost(uploads, "");
+        env["FAKETIME"] = c.clock;
+        RunResult r = RunWords();
+        EXPECT_EQ(r.exitCode, 0) << c.clock;
+        EXPECT_EQ(r.out, NormalConsole()) << c.clock;
+        EXPECT_EQ(Bulletin(), std::string(34, ' ') + "@X05TODAY.ZIP \r\n\r\n" + ZeroStatsTail()) << c.clock;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
