@@ -34,6 +34,7 @@ bool ReadInput(const std::string& file, std::string& bytes) {
     return true;
 }
 
+// The page title for the input: the file's name without its directories.
 std::string TitleOf(const std::string& file) {
     if (file.empty() || file == "-") return "standard input";
     return std::filesystem::path(file).filename().string();
