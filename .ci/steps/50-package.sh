@@ -4,6 +4,8 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip
+# The man pages render cleanly and keep up with the program's failure sites and messages.
+bash man/check-man-pages.sh man src
 cmake --workflow --preset package
 
 deb=$(ls build-pkg/glimlist_*.deb)
