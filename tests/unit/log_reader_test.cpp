@@ -1,0 +1,146 @@
+// The upload log's reader on logs longer than one read: today's records picked from the
+// buffer must be exactly those the record-by-record walk selects, records straddling a read
+// must come out whole, appended records must be seen and a partial tail must end the run
+// with 100 only after every whole record before it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/host_files.h"
+#include "host/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecordsPerRead = 131072 / static_cast<int>(kUploadRecordSize);  // 868 and 4 bytes
+
+// One record: its path, its date characters and the date's length byte as stored.
+struct LogEntry {
+    std::string path;
+    std::string date;
+    int dateLength;
+};
+
+class LogReaderTest : public ::testing::Test {
+   protected:
+    // A short directory name: the log's name is cut to 79 characters like every DOS name.
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("glimlog-" + std::to_string(std::random_device()()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Append(const std::vector<LogEntry>& entries, const std::string& tail = "") {
+        std::ofstream out(dir_ / "UPLOAD.DAT", std::ios::binary | std::ios::app);
+        for (const LogEntry& e : entries) {
+            std::vector<std::uint8_t> r = EncodeUploadRecord(ShortText(e.path), ShortText(e.date), -1, e.dateLength);
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+        }
+        out << tail;
+    }
+
+    void Open(UploadLog& log) { ASSERT_TRUE(OpenUploadLog(log, ShortText(dir_.string()))); }
+
+    // The paths NextTodaysUpload hands over, to the end of the log.
+    std::vector<std::string> TodaysPaths(UploadLog& log, const ShortText& stamp) {
+        std::vector<std::string> paths;
+        UploadRecord record;
+        while (NextTodaysUpload(log, stamp, record)) paths.push_back(ToString(record.UploadPath));
+        return paths;
+    }
+
+    fs::path dir_;
+};
+
+std::string Path(int i) { return "C:\\FILES\\NEW\\UP" + std::to_string(i) + ".ZIP"; }
+
+// Dates that are and are not the stamp: the stamp itself, other forms, a length byte one off
+// either way over the same characters, an empty field, and a length byte of 3 over eight
+// characters (today for the stamp "ABC" only).
+const LogEntry kDates[] = {
+    {"", "12-22-26", 8}, {"", "12-22-2026", 10}, {"", "12/22/26", 8}, {"", "12-22-26", 9}, {"", "12-22-2", 7},
+    {"", "", 0},         {"", "ABCDEFGH", 3},    {"", "12-22-26", 8},
+};
+
+TEST_F(LogReaderTest, PicksTheRecordsTheRecordByRecordWalkSelects) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < 3 * kRecordsPerRead + 100; ++i) {
+        LogEntry e = kDates[static_cast<std::size_t>(i) % std::size(kDates)];
+        e.path = Path(i);
+        entries.push_back(e);
+    }
+    Append(entries);
+    // The eight-character stamp, a short one (only "ABC" matches) and one longer than the
+    // eight characters read (nothing matches).
+    for (const ShortText& stamp : {ShortText("12-22-26"), ShortText("ABC"), ShortText("12-22-26X")}) {
+        std::vector<std::string> walked;
+        UploadLog log;
+        Open(log);
+        UploadRecord record;
+        int records = 0;
+        while (NextUploadRecord(log, record)) {
+            ++records;
+            if (IsTodaysUpload(record, stamp)) walked.push_back(ToString(record.UploadPath));
+        }
+        CloseUploadLog(log);
+        EXPECT_EQ(records, static_cast<int>(entries.size()));
+
+        std::vector<std::string> expected;
+        for (const LogEntry& e : entries) {
+            if (e.dateLength == Length(stamp) && e.date.substr(0, 8).substr(0, e.dateLength) == ToString(stamp)) {
+                expected.push_back(e.path);
+            }
+        }
+        UploadLog picked;
+        Open(picked);
+        EXPECT_EQ(TodaysPaths(picked, stamp), expected) << ToString(stamp);
+        CloseUploadLog(picked);
+        EXPECT_EQ(walked, expected) << ToString(stamp);
+    }
+}
+
+TEST_F(LogReaderTest, RecordsAppendedWhileReadingAreRead) {
+    std::vector<LogEntry> entries(kRecordsPerRead + 10, LogEntry{"C:\\OLD.ZIP", "01-01-90", 8});
+    entries[5] = {Path(5), "12-22-26", 8};
+    Append(entries);
+    UploadLog log;
+    Open(log);
+    UploadRecord record;
+    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
+    EXPECT_EQ(ToString(record.UploadPath), Path(5));
+    // The host appends while the first read's records are still being walked, then again
+    // once the reader has met the end it knew of.
+    Append({{Path(900), "12-22-26", 8}, {"C:\\OLD.ZIP", "01-01-90", 8}, {Path(902), "12-22-26", 8}});
+    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
+    EXPECT_EQ(ToString(record.UploadPath), Path(900));
+    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
+    EXPECT_EQ(ToString(record.UploadPath), Path(902));
+    Append({{Path(903), "12-22-26", 8}});
+    EXPECT_EQ(TodaysPaths(log, "12-22-26"), std::vector<std::string>{Path(903)});
+    CloseUploadLog(log);
+}
+
+// The tail of 24 bytes begins 4 bytes before the end of the first read and ends in the second.
+TEST_F(LogReaderTest, APartialTailAfterAFullReadEndsWith100AfterTheWholeRecords) {
+    std::vector<LogEntry> entries(kRecordsPerRead, LogEntry{"C:\\OLD.ZIP", "01-01-90", 8});
+    entries.back() = {Path(867), "12-22-26", 8};
+    Append(entries, std::string(24, 'x'));
+    EXPECT_EXIT(
+        {
+            UploadLog log;
+            Open(log);
+            UploadRecord record;
+            while (NextTodaysUpload(log, "12-22-26", record)) std::cerr << ToString(record.UploadPath) << "\n";
+        },
+        ::testing::ExitedWithCode(100), "UP867\\.ZIP");
+}
+
+}  // namespace
