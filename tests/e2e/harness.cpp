@@ -67,6 +67,7 @@ pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, s
         }
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        closefrom(3);  // the program starts with the standard descriptors only
         execve(a[0], a.data(), e.data());
         _exit(127);
     }

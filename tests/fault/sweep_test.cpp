@@ -16,6 +16,7 @@
 #include "driver/console.h"
 #include "driver/failure_sites.h"
 #include "harness.h"
+#include "host_snapshot.h"
 
 namespace e2e {
 namespace {
@@ -221,14 +222,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
     }
 
     // Every file of the host tree and the header, with its bytes.
-    std::map<std::string, std::string> HostFiles() const {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(C())) {
-            if (entry.is_regular_file()) files[entry.path().string()] = ReadAll(entry.path());
-        }
-        files["HEADER.TXT"] = ReadAll(root / "HEADER.TXT");
-        return files;
-    }
+    std::map<std::string, std::string> HostFiles() const { return FilesUnder(C(), {root / "HEADER.TXT"}); }
 
     RunResult RunFaulted(long nth, int error, bool traced = false) {
         fs::remove(root / "BULLETIN.TXT");

@@ -1,0 +1,246 @@
+// Named faults of the machine glimlist runs on: a full disk under the bulletin, a console
+// that cannot be written, no free file handle, a host that appends to its log while the run
+// waits, and user breaks at random moments of a long run.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "host_snapshot.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> kWords = {"1", "BULLETIN.TXT", "HEADER.TXT"};
+
+std::string Entries(const std::vector<std::string>& names, const char* colour = "@X05") {
+    std::string line;
+    for (const std::string& name : names) line += colour + name + " ";
+    return line;
+}
+
+class NamedFault : public HostTest {
+   protected:
+    std::map<std::string, std::string> HostFiles() const { return FilesUnder(C(), {root / "HEADER.TXT"}); }
+};
+
+// A bulletin on a disk that fills up: the write that finds the disk full ends the run with
+// 101 at its site. A small bulletin is written out at the close, after the progress text;
+// a header larger than the disk fails while it is copied, before it.
+TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
+    if (Emulated()) GTEST_SKIP() << "POSIX mounts and devices";
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    std::string hugeHeader;
+    for (int i = 0; i < 3000; ++i) hugeHeader += std::string(100, 'h') + "\r\n";
+    const fs::path disk = root / "full";
+    fs::create_directories(disk);
+    bool mounted = geteuid() == 0 && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") == 0;
+    if (mounted) {  // fill it to the last block
+        std::string block(4096, 'x');
+        FILE* filler = std::fopen((disk / "FILLER").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+        }
+        std::fclose(filler);
+    }
+    const std::string output = mounted ? (disk / "BULLETIN.TXT").string() : "/dev/full";
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"small bulletin, full at the close", "HEADER\r\n",
+         kBanner + kProgress + "Runtime error 101 at 0005:0090.\r\n"},
+        {"header larger than the disk", hugeHeader, kBanner + "Runtime error 101 at 0005:0050.\r\n"},
+    };
+    for (const Case& c : cases) {
+        Write("HEADER.TXT", c.header);
+        auto before = HostFiles();
+        RunResult r = RunWords({"1", output, "HEADER.TXT"});
+        EXPECT_EQ(r.exitCode, 101) << c.name << (mounted ? " (tmpfs)" : " (/dev/full)");
+        EXPECT_EQ(r.out, c.console) << c.name;
+        EXPECT_TRUE(HostFiles() == before) << c.name;
+        if (mounted) {  // what reached the disk is the beginning of the bulletin, nothing else
+            std::string written = ReadAll(output);
+            EXPECT_EQ(written, c.header.substr(0, written.size())) << c.name;
+            fs::remove(output);
+        }
+    }
+    if (mounted) umount2(disk.c_str(), MNT_DETACH);
+}
+
+// Standard output closed or on a full device: the banner's write fails, the run ends with
+// that write's error before anything is created, and no console text lands in a host file
+// (a closed descriptor 1 must not be handed to the first file opened).
+TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
+    if (Emulated()) GTEST_SKIP() << "POSIX descriptors and devices";
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    auto before = HostFiles();
+    for (auto [mode, code] : {std::pair{Stdout::Closed, 6}, std::pair{Stdout::DevFull, 101}}) {
+        RunResult r = RunWords(kWords, mode);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, code);
+        EXPECT_FALSE(fs::exists(root / "BULLETIN.TXT")) << "exit " << code;
+        EXPECT_TRUE(HostFiles() == before) << "exit " << code;
+    }
+}
+
+// No free file handle: each open that finds none ends the run with 4 at its own site, but
+// the header's, which the run goes on without.
+TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
+    if (Emulated()) GTEST_SKIP() << "POSIX resource limits";
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    const std::string missing = "* Specified headerfile (HEADER.TXT) not found, and not used!\r\n";
+    struct Case {
+        int handles;  // descriptors the process may hold: 0 to 2 are the standard ones, and
+                      // the loader needs one more to start the program at all
+        std::string console;
+    };
+    const Case cases[] = {
+        {4, kBanner + "Runtime error 004 at 0005:0010.\r\n"},  // Config.1 and the log fit, the bulletin not
+        {5, kBanner + missing + kProgress + "Runtime error 004 at 0004:0010.\r\n"},  // then the header and Bbs1.Dat
+    };
+    auto before = HostFiles();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--nofile=" + std::to_string(c.handles), ProgramFile()};
+        args.insert(args.end(), kWords.begin(), kWords.end());
+        RunResult r = RunProgram("/usr/bin/prlimit", args, env, root);
+        EXPECT_EQ(r.exitCode, 4) << c.handles << " handles";
+        EXPECT_EQ(r.out, c.console) << c.handles << " handles";
+        EXPECT_TRUE(HostFiles() == before);
+    }
+}
+
+// The host appends uploads while the run waits on its header (a FIFO): the log's end is
+// measured when the listing reaches it, so the new records are listed too.
+TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
+    if (Emulated()) GTEST_SKIP() << "POSIX FIFOs";
+    WriteConfig();
+    WriteStats();
+    WriteLog({{"C:\\FILES\\A.ZIP", Today()}, {"C:\\FILES\\OLD.ZIP", "01-01-90"}});
+    ASSERT_EQ(mkfifo((root / "HEADER.TXT").c_str(), 0644), 0);
+    Child child = Start(kWords, env, root, root / ".stdout");
+    // The open for writing returns once the run has opened the header for reading.
+    int header = open((root / "HEADER.TXT").c_str(), O_WRONLY);
+    ASSERT_GE(header, 0) << std::strerror(errno);
+    {
+        std::string more = UploadLogBytes({{"C:\\FILES\\B.ZIP", Today()}, {"C:\\FILES\\C.ZIP", Today()}});
+        FILE* log = std::fopen((C() / "BBS" / "LOGS" / "UPLOAD.DAT").c_str(), "ab");
+        ASSERT_NE(log, nullptr);
+        std::fwrite(more.data(), 1, more.size(), log);
+        std::fclose(log);
+    }
+    ASSERT_EQ(write(header, "WAITED\r\n", 8), 8);
+    close(header);
+    RunResult r = Wait(child, 60);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, NormalConsole());
+    const std::string line = Entries({"A.ZIP", "B.ZIP", "C.ZIP"});  // 18 visible: 30 spaces on 79
+    EXPECT_EQ(Bulletin(), "WAITED\r\n" + std::string(30, ' ') + line + "\r\n\r\n" + ZeroStatsTail());
+}
+
+// A run on a terminal, to see when it has started: its console is written at once.
+struct TerminalChild {
+    pid_t pid = -1;
+    int master = -1;
+    std::string out;
+};
+
+TerminalChild StartOnTerminal(const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    std::vector<std::string> argv = {ProgramFile()}, envp;
+    argv.insert(argv.end(), kWords.begin(), kWords.end());
+    for (const auto& [name, value] : env) envp.push_back(name + "=" + value);
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : envp) e.push_back(s.data());
+    e.push_back(nullptr);
+    TerminalChild child;
+    struct termios raw;
+    std::memset(&raw, 0, sizeof raw);
+    cfmakeraw(&raw);
+    child.pid = forkpty(&child.master, nullptr, &raw, nullptr);
+    if (child.pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        signal(SIGINT, SIG_DFL);
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Reads what the child shows until it holds text (all of it when text is empty), or the
+// terminal closes.
+bool ReadUntil(TerminalChild& child, const std::string& text, int timeoutMs) {
+    char buf[4096];
+    while (text.empty() || child.out.find(text) == std::string::npos) {
+        struct pollfd p = {child.master, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        ssize_t n = read(child.master, buf, sizeof buf);
+        if (n <= 0) return false;
+        child.out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// User breaks at random moments of a long run, from the banner on: each ends the run at
+// once with 255 and no report, the console holding only text of a normal run, the bulletin
+// only the beginning of a complete one, and the host's files as they were.
+TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
+    if (Emulated()) GTEST_SKIP() << "POSIX signals";
+    std::vector<FixtureUpload> uploads;
+    for (int i = 0; i < 40000; ++i) {
+        uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 500) + ".ZIP", i % 3 ? Today() : "01-01-90"});
+    }
+    WriteHost(uploads, std::string(200000, 'h') + "\r\n");
+    for (int i = 0; i < 500; i += 7) Write("c/FILES/F" + std::to_string(i) + ".ZIP", "x");
+    RunResult normal = RunWords(kWords, Stdout::Terminal);
+    ASSERT_EQ(normal.exitCode, 0);
+    const std::string complete = Bulletin();
+    auto before = HostFiles();
+
+    auto started = std::chrono::steady_clock::now();
+    RunResult timed = RunWords(kWords, Stdout::Terminal);
+    auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(timed.exitCode, 0);
+
+    std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) + 7u);
+    std::uniform_int_distribution<long> moment(0, static_cast<long>(length.count()));
+    int broken = 0;
+    for (int round = 0; round < 40; ++round) {
+        fs::remove(root / "BULLETIN.TXT");
+        TerminalChild child = StartOnTerminal(env, root);
+        ASSERT_TRUE(ReadUntil(child, kBanner, 30000)) << "no banner";
+        long delay = moment(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(child.pid, SIGINT);
+        ReadUntil(child, "", 30000);
+        close(child.master);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        SCOPED_TRACE("break after " + std::to_string(delay) + " us");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        int code = WEXITSTATUS(status);
+        EXPECT_TRUE(code == 255 || (code == 0 && child.out == NormalConsole())) << "exit " << code;
+        broken += code == 255;
+        EXPECT_EQ(child.out.find("Runtime error"), std::string::npos) << child.out;
+        EXPECT_EQ(child.out, NormalConsole().substr(0, child.out.size()));
+        std::string bulletin = Bulletin();
+        EXPECT_EQ(bulletin, complete.substr(0, bulletin.size()));
+        EXPECT_TRUE(HostFiles() == before);
+    }
+    EXPECT_GE(broken, 20) << "most breaks should come before the run ends";
+}
+
+}  // namespace
+}  // namespace e2e
