@@ -151,7 +151,6 @@ TEST_F(HeaderRun, AHeaderThatCannotBeOpenedIsNamedAndLeftOut) {
 }
 
 TEST_F(HeaderRun, AReadOnlyHeaderIsCopied) {
-    if (Emulated()) GTEST_SKIP() << "POSIX permission bits";
     WriteHost({}, "HEAD\r\n");
     fs::permissions(root / "HEADER.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     RunResult r = RunWords();
@@ -248,7 +247,6 @@ TEST_F(StatisticsRun, AFailingStatisticsFileEndsTheRunAfterTheListing) {
         {"a directory", "C:\\BBS\\STATS", -2, false, "Runtime error 005 at 0004:0010.\r\n", 5},
     };
     for (const Case& c : cases) {
-        if (c.readOnly && Emulated()) continue;
         fs::remove_all(C() / "BBS");
         WriteConfig("1", "C:\\BBS\\LOGS", c.statsDir);
         WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
@@ -291,7 +289,6 @@ TEST_F(OutputRun, ABulletinThatCannotBeCreatedEndsTheRunBeforeTheHeader) {
 }
 
 TEST_F(OutputRun, AReadOnlyBulletinIsRefusedAndLeftAlone) {
-    if (Emulated()) GTEST_SKIP() << "POSIX permission bits";
     WriteHost();
     Write("BULLETIN.TXT", "an earlier bulletin\r\n");
     fs::permissions(root / "BULLETIN.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

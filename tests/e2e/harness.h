@@ -56,6 +56,8 @@ std::map<std::string, std::string> BaseEnvironment();
 std::string ProgramFile();
 
 // True when the program runs through an emulator (Wine): terminal and signal cases skip.
+// A file without any write permission bit is what Wine shows as read-only, so the
+// read-only cases run under it too.
 bool Emulated();
 
 // The path as the program under test spells it (POSIX, or Z:\... under Wine).

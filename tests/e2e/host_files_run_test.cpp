@@ -48,7 +48,7 @@ struct ConfigCase {
     std::string node;    // the first word
     int configBytes;     // bytes of CONFIG.1 written: -1 none, -2 a directory instead
     bool readOnly;       // CONFIG.1 without any write bit
-    bool nativeOnly;     // POSIX names or permission bits: not under Wine
+    bool nativeOnly;     // POSIX names: not under Wine
     std::string report;
     int exitCode;
 };
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3},
         ConfigCase{"OneByteShort", "C:\\BBS", "1", 9999, false, false, "Runtime error 100 at 0002:0030.\r\n", 100},
         ConfigCase{"Empty", "C:\\BBS", "1", 0, false, false, "Runtime error 100 at 0002:0030.\r\n", 100},
-        ConfigCase{"ReadOnly", "C:\\BBS", "1", 10000, true, true, "Runtime error 005 at 0002:0020.\r\n", 5},
+        ConfigCase{"ReadOnly", "C:\\BBS", "1", 10000, true, false, "Runtime error 005 at 0002:0020.\r\n", 5},
         ConfigCase{"Directory", "C:\\BBS", "1", -2, false, false, "Runtime error 005 at 0002:0020.\r\n", 5}),
     [](const ::testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
@@ -124,7 +124,6 @@ TEST_F(ConfigRun, NoUsableUploadLogLeavesAnEarlierBulletinAlone) {
         {"upload directory empty", "", Case::None},
     };
     for (const Case& c : cases) {
-        if (c.log == Case::ReadOnly && Emulated()) continue;
         fs::remove_all(C() / "BBS");
         WriteConfig("1", c.uploadDir);
         WriteStats();

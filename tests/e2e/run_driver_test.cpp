@@ -103,7 +103,6 @@ TEST_F(ConsoleRun, FileAndTerminalReceiveTheSameBytes) {
 }
 
 TEST_F(ConsoleRun, AConsoleThatCannotBeWrittenEndsTheRunWithTheWritesError) {
-    if (Emulated()) GTEST_SKIP() << "POSIX devices and pipes";
     WriteHost();
     struct Case {
         const char* name;

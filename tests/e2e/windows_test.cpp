@@ -1,6 +1,6 @@
 // What only the Windows build has to get right: the command line arrives as one raw text,
 // the environment lookup of Windows ignores case, names cross into the wide-character API
-// through the OEM code page, the read-only attribute and Ctrl-C. These run against
+// through the OEM code page, and Ctrl-C arrives as a console event. These run against
 // glimlist.exe under Wine and skip elsewhere.
 #include <signal.h>
 
@@ -93,35 +93,6 @@ TEST_F(WindowsTest, NamesAreOemCodePageBytes) {
                               "BER.ZIP @X05\x81"
                               "NDER.ZIP \r\n\r\n" +
                               ZeroStatsTail());
-}
-
-// Wine keeps the read-only attribute as a file without any write permission bit, and as
-// root it would let a write open through: glimlist has to refuse it itself.
-TEST_F(WindowsTest, ReadOnlyFilesAreRefusedWithAccessDenied) {
-    struct Case {
-        const char* name;
-        fs::path file;  // under root, made read-only
-        std::string console;
-        int exitCode;
-    };
-    const std::string configReport = "Runtime error 005 at 0002:0020.\r\n";
-    const Case cases[] = {
-        {"configuration", "c/BBS/CONFIG.1", kBanner + configReport, 5},
-        {"upload log", "c/BBS/LOGS/UPLOAD.DAT", kBanner + kNoLog, 0},
-        {"statistics", "c/BBS/STATS/BBS1.DAT", kBanner + kProgress + "Runtime error 005 at 0004:0010.\r\n", 5},
-        {"bulletin", "BULLETIN.TXT", kBanner + "Runtime error 005 at 0005:0010.\r\n", 5},
-    };
-    for (const Case& c : cases) {
-        fs::remove_all(root / "c" / "BBS");
-        WriteHost();
-        Write("BULLETIN.TXT", "an earlier bulletin\r\n");
-        fs::permissions(root / c.file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-        RunResult r = RunWords();
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(r.out, c.console) << c.name;
-        fs::permissions(root / c.file, fs::perms::owner_write, fs::perm_options::add);
-    }
 }
 
 // Wine hands SIGINT to the program as Ctrl-C. The run is held in the listing by a long log
