@@ -25,8 +25,9 @@ void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t si
     Check(os::CloseOpenFile(file), closeSite);
 }
 
-// Moves the records not yet walked to the front of the buffer and fills the rest from the
-// log; a partial record at the end of the log ends the run with 100.
+// Moves the bytes not yet walked (less than a record) just in front of the read area and
+// reads the next 128 KiB into the area; a partial record at the end of the log ends the run
+// with 100.
 void RefillLogBuffer(UploadLog& log) {
     std::size_t held = log.end - log.begin;
     std::memmove(log.buffer.data() + log.area - held, log.buffer.data() + log.begin, held);
