@@ -130,7 +130,7 @@ void CloseUploadLog(UploadLog& log) { Check(os::CloseOpenFile(log.file), site::k
 
 NodeStatsRecord ReadNodeStats(const ShortText& statsDir, const ShortText& nodeId) {
     std::uint8_t record[kNodeStatsRecordSize];
-    ReadFirstRecord(statsDir + ShortText("\\Bbs") + nodeId + ShortText(".Dat"), record, sizeof record,
-                    site::kStatsOpen, site::kStatsRead, site::kStatsClose);
+    ReadFirstRecord(statsDir + ShortText("\\Bbs") + nodeId + ShortText(".Dat"), record, sizeof record, site::kStatsOpen,
+                    site::kStatsRead, site::kStatsClose);
     return DecodeNodeStats(record);
 }

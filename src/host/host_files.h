@@ -14,11 +14,11 @@
 struct UploadLog {
     os::File file;
     std::vector<std::uint8_t> buffer;
-    std::size_t area = 0;           // where reads land in buffer: page-aligned, after room for a record
-    std::size_t begin = 0;          // next unread byte in buffer
-    std::size_t end = 0;            // bytes held in buffer
-    std::uint64_t position = 0;     // offset of the next record in the log
-    std::uint64_t knownSize = 0;    // the log's size when last measured
+    std::size_t area = 0;         // where reads land in buffer: page-aligned, after room for a record
+    std::size_t begin = 0;        // next unread byte in buffer
+    std::size_t end = 0;          // one past the last byte held in buffer
+    std::uint64_t position = 0;   // offset of the next record in the log
+    std::uint64_t knownSize = 0;  // the log's size when last measured
 };
 
 // UploadDir and StatsDir of the node, from Config.<NodeId> in the SYSTEM directory; a
