@@ -161,11 +161,16 @@ CommandLine CommandLineOf(int, char**) {
 
 void StartConsole() {
     g_stdout = GetStdHandle(STD_OUTPUT_HANDLE);
-    // A console or another character device gets each write at once. A missing standard
-    // output counts as one too, so that its first write fails as it would on a device.
+    // A console or another character device gets each write at once. A standard output that
+    // cannot be written counts as one too, so that its first write fails, before anything is
+    // created: a missing handle, or a file that takes no write (a zero-byte write tells; it
+    // is what Wine hands over for a closed descriptor).
     SetLastError(NO_ERROR);
     DWORD type = GetFileType(g_stdout);
-    g_consoleIsDevice = type == FILE_TYPE_CHAR || (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR);
+    bool unusable = type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR;
+    DWORD none = 0;
+    if (type == FILE_TYPE_DISK && !WriteFile(g_stdout, "", 0, &none, nullptr)) unusable = true;
+    g_consoleIsDevice = type == FILE_TYPE_CHAR || unusable;
     SetConsoleCtrlHandler(OnUserBreak, TRUE);
 }
 

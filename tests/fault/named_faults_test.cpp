@@ -37,7 +37,6 @@ class NamedFault : public HostTest {
 // 101 at its site. A small bulletin is written out at the close, after the progress text;
 // a header larger than the disk fails while it is copied, before it.
 TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
-    if (Emulated()) GTEST_SKIP() << "POSIX mounts and devices";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
     std::string hugeHeader;
     for (int i = 0; i < 3000; ++i) hugeHeader += std::string(100, 'h') + "\r\n";
@@ -83,7 +82,6 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
 // that write's error before anything is created, and no console text lands in a host file
 // (a closed descriptor 1 must not be handed to the first file opened).
 TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
-    if (Emulated()) GTEST_SKIP() << "POSIX descriptors and devices";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
     auto before = HostFiles();
     for (auto [mode, code] : {std::pair{Stdout::Closed, 6}, std::pair{Stdout::DevFull, 101}}) {
@@ -124,7 +122,6 @@ TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
 // The host appends uploads while the run waits on its header (a FIFO): the log's end is
 // measured when the listing reaches it, so the new records are listed too.
 TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
-    if (Emulated()) GTEST_SKIP() << "POSIX FIFOs";
     WriteConfig();
     WriteStats();
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}, {"C:\\FILES\\OLD.ZIP", "01-01-90"}});
