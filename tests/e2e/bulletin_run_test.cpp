@@ -298,6 +298,18 @@ TEST_F(OutputRun, AReadOnlyBulletinIsRefusedAndLeftAlone) {
     EXPECT_EQ(Bulletin(), "an earlier bulletin\r\n");
 }
 
+// Both names are cut to 79 characters before the open and the create; the drive letter of
+// the bulletin's name is mapped like any other.
+TEST_F(OutputRun, BulletinAndHeaderNamesAreCutAt79Characters) {
+    WriteHost({}, "");
+    Write(std::string(79, 'H'), "HEAD\r\n");
+    const std::string output = "C:\\" + std::string(97, 'B');
+    RunResult r = RunWords({"1", output, std::string(100, 'H')});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, NormalConsole());
+    EXPECT_EQ(ReadAll(C() / std::string(76, 'B')), "HEAD\r\n" + Spaces(39) + "\r\n\r\n" + ZeroStatsTail());
+}
+
 // An existing bulletin spelled in another case is emptied and reused, not joined by a second.
 TEST_F(OutputRun, AnExistingBulletinInAnotherCaseIsReused) {
     WriteHost({}, "");
