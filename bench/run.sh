@@ -89,6 +89,7 @@ rss() {
 cat_ms=$(column_median '$1') glim_ms=$(column_median '$2') naive_ms=$(column_median '$3')
 exact_ms=$(column_median '$4') mismatch_ms=$(column_median '$5')
 glim_cat=$(column_median '$2 / $1') naive_glim=$(column_median '$3 / $2') mismatch_exact=$(column_median '$5 / $4')
+naive_cat=$(column_median '$3 / $1')
 rss_long=$(rss 1) rss_empty=$(rss 2)
 log_mb=$(awk -v b="$(stat -c %s "${log}")" 'BEGIN { printf "%.0f", b / 1e6 }')
 
@@ -96,7 +97,7 @@ echo "glimlist benchmark: ${records} records (${log_mb} MB), ${today} of them to
 echo "  ${crowd} of today's uploads in one directory of ${crowd} files"
 echo "  machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo); medians of ${rounds} round(s)"
 awk -v cat="${cat_ms}" -v glim="${glim_ms}" -v naive="${naive_ms}" -v exact="${exact_ms}" \
-  -v mismatch="${mismatch_ms}" -v gc="${glim_cat}" -v ng="${naive_glim}" -v me="${mismatch_exact}" \
+  -v mismatch="${mismatch_ms}" -v gc="${glim_cat}" -v ng="${naive_glim}" -v me="${mismatch_exact}" -v nc="${naive_cat}" \
   -v rl="${rss_long}" -v re="${rss_empty}" -v small="${small}" '
   function verdict(ok) { return small ? "" : (ok ? "  met" : "  MISSED") }
   BEGIN {
@@ -110,6 +111,7 @@ awk -v cat="${cat_ms}" -v glim="${glim_ms}" -v naive="${naive_ms}" -v exact="${e
     print "ratios" (small ? " (a small run: the targets apply to the full run)" : "")
     printf "  %-34s %10.2f   target <= 1.2%s\n", "glimlist / cat", gc, verdict(gc <= 1.2)
     printf "  %-34s %10.1f   target >= 30%s\n", "naive peer / glimlist", ng, verdict(ng >= 30)
+    printf "  %-34s %10.1f   (what a glimlist as fast as cat would get)\n", "naive peer / cat", nc
     printf "  %-34s %10.2f   target <= 2%s\n", "other case / exact case", me, verdict(me <= 2)
     printf "  %-34s %10d   target <= 1024 KiB%s\n", "peak RSS growth, long log", rl - re, verdict(rl - re <= 1024)
   }'
