@@ -109,6 +109,9 @@ TEST_F(HostileData, AHeaderOfRandomBytesWithoutCr) {
 // stand) and more than 79 characters (cut before the search; the listing shows them whole).
 TEST_F(HostileData, NamesWithNulHighBytesAndPast79Characters) {
     const std::string high = "\xC9\xCD\xBB\xE9";
+    // How the files and the word are named on this machine: Windows takes the host's bytes
+    // through the OEM code page (437), so under Wine they are the UTF-8 of those characters.
+    const std::string unixHigh = Emulated() ? "\u2554\u2550\u2557\u0398" : high;
     // A path of 98 characters reaches over the date field, whose bytes it then holds; the
     // search uses its first 79 characters.
     const FixtureUpload longUpload = {"C:\\FILES\\L" + std::string(88, 'o'), Today(), 98};
@@ -120,12 +123,12 @@ TEST_F(HostileData, NamesWithNulHighBytesAndPast79Characters) {
     });
     const std::string longName = longPath.substr(9);
     Write("c/FILES/A.ZIP", "x");
-    Write("c/FILES/" + high + ".ZIP", "x");
+    Write("c/FILES/" + unixHigh + ".ZIP", "x");
     Write("c/FILES/" + longPath.substr(9, 70), "x");
     // A node number above 127 names its own files, and appears in the record line.
-    WriteConfig(high);
-    WriteStats({}, high);
-    RunResult r = RunWords({high, "BULLETIN.TXT", "HEADER.TXT"});
+    WriteConfig(unixHigh);
+    WriteStats({}, unixHigh);
+    RunResult r = RunWords({unixHigh, "BULLETIN.TXT", "HEADER.TXT"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());
     // 21 visible characters on a full line (80), the long name alone on the last (79).
@@ -157,10 +160,12 @@ TEST_F(HostileData, DotDotAndWildcardNames) {
         int exitCode;
         std::string console;
     };
+    // Windows refuses a wildcard in a name to open as an invalid name (123).
+    const int wildcard = Emulated() ? 123 : 2;
     const Case cases[] = {
-        {{"..", "BULLETIN.TXT", "HEADER.TXT"}, 2, kBanner + Report(2, "0002:0020")},  // Config...
-        {{"*", "BULLETIN.TXT", "HEADER.TXT"}, 2, kBanner + Report(2, "0002:0020")},   // Config.* is no pattern
-        {{"?", "BULLETIN.TXT", "HEADER.TXT"}, 2, kBanner + Report(2, "0002:0020")},
+        {{"..", "BULLETIN.TXT", "HEADER.TXT"}, 2, kBanner + Report(2, "0002:0020")},               // Config...
+        {{"*", "BULLETIN.TXT", "HEADER.TXT"}, wildcard, kBanner + Report(wildcard, "0002:0020")},  // no pattern
+        {{"?", "BULLETIN.TXT", "HEADER.TXT"}, wildcard, kBanner + Report(wildcard, "0002:0020")},
         {{"1", "..", "HEADER.TXT"}, 5, kBanner + Report(5, "0005:0010")},  // a folder as the bulletin
         {{"1", "BULLETIN.TXT", ".."},
          0,
