@@ -492,3 +492,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+class ShortTransfers : public HostTest {};
+
+// fiu-run itself, at random: reads and writes that move fewer bytes than asked (as on a
+// pipe, a network drive or after a signal) must change nothing the run writes.
+TEST_F(ShortTransfers, ReadsAndWritesCutShortChangeNothing) {
+    std::vector<FixtureUpload> uploads;
+    for (int i = 0; i < 2000; ++i) uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 40) + ".ZIP", Today()});
+    std::string header;
+    for (int i = 0; i < 1500; ++i) header += "header line " + std::to_string(i) + "\r\n";
+    WriteHost(uploads, header);
+    Write("c/FILES/F7.ZIP", "x");
+    RunResult normal = RunWords();
+    ASSERT_EQ(normal.exitCode, 0);
+    const std::string complete = Bulletin();
+    for (int round = 0; round < 20; ++round) {
+        fs::remove(root / "BULLETIN.TXT");
+        RunResult r = RunProgram(FIU_RUN,
+                                 {"-x", "-f", "", "-c", "enable_random name=posix/io/rw/read/reduce,probability=0.5",
+                                  "-c", "enable_random name=posix/io/rw/write/reduce,probability=0.5", ProgramFile(),
+                                  "1", "BULLETIN.TXT", "HEADER.TXT"},
+                                 env, root);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, NormalConsole());
+        EXPECT_TRUE(Bulletin() == complete) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,32 @@
+# The libFuzzer targets (clang, with ASan and UBSan) in build-fuzz/, all three at once for
+# FUZZ_SECONDS each (60 by default), starting from the seed corpora in fuzz/corpus; what
+# they find is kept in a scratch corpus, not in the repository. A longer run: README.md.
+set -euo pipefail
+source .ci/lib.sh
+need_packages cmake clang libclang-rt-dev make
+seconds="${FUZZ_SECONDS:-60}"
+CXX=clang++ cmake -S . -B build-fuzz -DGLIMLIST_FUZZ=ON -DGLIMLIST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+targets=(fuzz_header fuzz_records fuzz_text)
+cmake --build build-fuzz -j "${JOBS}" --target "${targets[@]}"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "${scratch}"' EXIT
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "${scratch}/${t}"
+  build-fuzz/fuzz/"${t}" -max_total_time="${seconds}" -print_final_stats=1 -artifact_prefix="${scratch}/${t}-" \
+    "${scratch}/${t}" "fuzz/corpus/${t}" >"${scratch}/${t}.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if ! wait "${pids[$i]}"; then
+    failed=1
+    echo "--- ${t} found a failure:"
+    tail -n 60 "${scratch}/${t}.log"
+    for crash in "${scratch}/${t}"-*; do [[ -e ${crash} ]] && od -A d -t x1 "${crash}" | head -n 20; done
+  fi
+  echo "${t}: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "${scratch}/${t}.log" | grep -o '[0-9]*$' || echo '?') executions"
+done
+exit "${failed}"
