@@ -88,19 +88,27 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+// Folders that do not exist are remembered only up to this many: a log naming a million
+// missing folders would otherwise hold a million empty listings.
+constexpr std::size_t kMostRemembered = 4096;
+
 const Listing& ListingOf(const std::string& dir) {
+    static const Listing kUnreadable;
     auto found = g_listings.find(dir);
     if (found != g_listings.end()) return found->second;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        if (g_listings.size() >= kMostRemembered) return kUnreadable;
+        return g_listings.emplace(dir, Listing()).first->second;
+    }
     Listing listing;
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-        listing.readable = true;
-        while (dirent* entry = readdir(d)) listing.names.emplace_back(entry->d_name);
-        closedir(d);
-        std::sort(listing.names.begin(), listing.names.end());
-        for (const std::string& n : listing.names) {
-            listing.exact.insert(n);
-            listing.smallestByFold.emplace(Folded(n), n);  // keeps the first, the smallest
-        }
+    listing.readable = true;
+    while (dirent* entry = readdir(d)) listing.names.emplace_back(entry->d_name);
+    closedir(d);
+    std::sort(listing.names.begin(), listing.names.end());
+    for (const std::string& n : listing.names) {
+        listing.exact.insert(n);
+        listing.smallestByFold.emplace(Folded(n), n);  // keeps the first, the smallest
     }
     return g_listings.emplace(dir, std::move(listing)).first->second;
 }
@@ -150,6 +158,7 @@ std::string ResolveDirectory(const std::string& spelled) {
     if (cached != g_resolvedDirs.end()) return cached->second;
     std::string resolved;
     std::size_t at = 0;
+    bool allFound = true;  // one that does not exist is kept only up to kMostRemembered
     if (!spelled.empty() && spelled[0] == '/') {
         resolved = "/";
         at = 1;
@@ -160,11 +169,12 @@ std::string ResolveDirectory(const std::string& spelled) {
         if (!part.empty()) {
             bool found = false;
             resolved = Join(resolved, ResolveComponent(resolved, part, found));
+            allFound = allFound && found;
         }
         if (slash == std::string::npos) break;
         at = slash + 1;
     }
-    g_resolvedDirs.emplace(spelled, resolved);
+    if (allFound || g_resolvedDirs.size() < kMostRemembered) g_resolvedDirs.emplace(spelled, resolved);
     return resolved;
 }
 

@@ -185,5 +185,26 @@ TEST_F(HostileData, DotDotAndWildcardNames) {
     }
 }
 
+class HostileVolume : public HostTest {};
+
+// A log that names a new missing folder in every record: what the run remembers of folders
+// that do not exist stays bounded, so 300,000 of them fit in an address space of 100 MB
+// (remembering every one took about 450 bytes a record).
+TEST_F(HostileVolume, ALogOfDistinctMissingFoldersRunsInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs far more address space than the program";
+#endif
+    if (Emulated()) GTEST_SKIP() << "POSIX resource limits";
+    std::vector<FixtureUpload> uploads;
+    for (int i = 0; i < 300000; ++i) uploads.push_back({"C:\\FILES\\D" + std::to_string(i) + "\\F.ZIP", Today()});
+    WriteHost(uploads);
+    fs::create_directories(C() / "FILES");
+    RunResult r =
+        RunProgram("/usr/bin/prlimit", {"--as=100000000", ProgramFile(), "1", "BULLETIN.TXT", "HEADER.TXT"}, env, root);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, NormalConsole());
+}
+
 }  // namespace
 }  // namespace e2e
