@@ -43,6 +43,13 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
     const fs::path disk = root / "full";
     fs::create_directories(disk);
     bool mounted = geteuid() == 0 && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") == 0;
+    struct Unmount {  // also when an assertion ends the test early
+        const fs::path& at;
+        bool mounted;
+        ~Unmount() {
+            if (mounted) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{disk, mounted};
     if (mounted) {  // fill it to the last block
         std::string block(4096, 'x');
         FILE* filler = std::fopen((disk / "FILLER").c_str(), "wb");
@@ -75,7 +82,6 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
             fs::remove(output);
         }
     }
-    if (mounted) umount2(disk.c_str(), MNT_DETACH);
 }
 
 // Standard output closed or on a full device: the banner's write fails, the run ends with
