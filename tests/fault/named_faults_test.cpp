@@ -218,7 +218,9 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
     ASSERT_EQ(timed.exitCode, 0);
 
     std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) + 7u);
-    std::uniform_int_distribution<long> moment(0, static_cast<long>(length.count()));
+    // The moments are counted from the banner, so the first half of the run's length keeps
+    // them inside the run however long the program takes to start (ASan, a busy machine).
+    std::uniform_int_distribution<long> moment(0, static_cast<long>(length.count()) / 2);
     int broken = 0;
     for (int round = 0; round < 40; ++round) {
         fs::remove(root / "BULLETIN.TXT");
