@@ -43,18 +43,12 @@ void WriteSampleHost(const std::filesystem::path& root) {
     const std::string today = TodayForHost();
     WriteFixtureFile(c / "BBS" / "CONFIG.1", ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS"));
     std::vector<FixtureUpload> uploads = {
-        {"C:\\FILES\\UTILS\\ARJ241.EXE", "01-02-95"},
-        {"C:\\FILES\\GAMES\\DOOM2FAQ.ZIP", today},
-        {"C:\\FILES\\UTILS\\PKZ204G.EXE", today},
-        {"C:\\FILES\\GAMES\\NETHACK.ZIP", "12-31-99"},
-        {"C:\\FILES\\TEXT\\BBSLIST.TXT", today},
-        {"C:\\FILES\\UTILS\\QEDIT30.ZIP", today},
-        {"C:\\FILES\\GAMES\\TRADEWAR.ZIP", today},
-        {"C:\\FILES\\GFX\\FRACTINT.ZIP", today},
-        {"C:\\FILES\\TEXT\\ANSIART.ZIP", today},
-        {"C:\\FILES\\UTILS\\4DOS60.ZIP", today},
-        {"C:\\FILES\\MUSIC\\MODPLAY.ZIP", today},
-        {"C:\\FILES\\GAMES\\LORD401.ZIP", today},
+        {"C:\\FILES\\UTILS\\ARJ241.EXE", "01-02-95"}, {"C:\\FILES\\GAMES\\DOOM2FAQ.ZIP", today},
+        {"C:\\FILES\\UTILS\\PKZ204G.EXE", today},     {"C:\\FILES\\GAMES\\NETHACK.ZIP", "12-31-99"},
+        {"C:\\FILES\\TEXT\\BBSLIST.TXT", today},      {"C:\\FILES\\UTILS\\QEDIT30.ZIP", today},
+        {"C:\\FILES\\GAMES\\TRADEWAR.ZIP", today},    {"C:\\FILES\\GFX\\FRACTINT.ZIP", today},
+        {"C:\\FILES\\TEXT\\ANSIART.ZIP", today},      {"C:\\FILES\\UTILS\\4DOS60.ZIP", today},
+        {"C:\\FILES\\MUSIC\\MODPLAY.ZIP", today},     {"C:\\FILES\\GAMES\\LORD401.ZIP", today},
     };
     WriteFixtureFile(c / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes(uploads));
     // Files still on disk; the others were removed by the sysop after the upload.

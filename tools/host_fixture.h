@@ -12,10 +12,10 @@
 
 // One upload record as the fixture should write it.
 struct FixtureUpload {
-    std::string path;         // the DOS path the host recorded
-    std::string date;         // the date text, normally MM-DD-YY
-    int rawPathLength = -1;   // when not negative, the path's length byte as stored
-    int rawDateLength = -1;   // when not negative, the date's length byte as stored
+    std::string path;        // the DOS path the host recorded
+    std::string date;        // the date text, normally MM-DD-YY
+    int rawPathLength = -1;  // when not negative, the path's length byte as stored
+    int rawDateLength = -1;  // when not negative, the date's length byte as stored
 };
 
 // Writes bytes to a file, creating its directories; throws on failure.

@@ -77,7 +77,8 @@ void EndHeaderBytes(HeaderSplit& split, std::vector<ShortText>& lines) {
 void CopyHeader(Bulletin& bulletin, const ShortText& headerName) {
     os::File header;
     if (os::OpenForReading(View(headerName), header) != 0) {
-        Check(ConsoleWriteLine(ShortText("* Specified headerfile (") + headerName + ShortText(") not found, and not used!")),
+        Check(ConsoleWriteLine(ShortText("* Specified headerfile (") + headerName +
+                               ShortText(") not found, and not used!")),
               site::kHeaderMissingLine);
         return;
     }
@@ -134,8 +135,8 @@ ShortText TodayStatsLine(const NodeStatsRecord& stats) {
 
 ShortText RecordStatsLine(const NodeStatsRecord& stats, const ShortText& nodeId) {
     return ShortText("@X16| Record Stats - FilesUp: ") + FormatCount(stats.RecordFilesUp, 5) +
-           ShortText(" - BytesUp: ") + FormatCount(stats.RecordBytesUp, 14) + ShortText(" - 24hrStats node") +
-           nodeId + ShortText(" |@X07");
+           ShortText(" - BytesUp: ") + FormatCount(stats.RecordBytesUp, 14) + ShortText(" - 24hrStats node") + nodeId +
+           ShortText(" |@X07");
 }
 
 void WriteStatisticsBlock(Bulletin& bulletin, const ShortText& statsDir, const ShortText& nodeId,

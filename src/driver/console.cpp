@@ -16,8 +16,9 @@ void EndRun(std::uint8_t exitCode) {
 
 ShortText RuntimeErrorReport(std::uint16_t errorNumber, FailureSite where) {
     char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n", static_cast<unsigned>(errorNumber % 1000),
-                  static_cast<unsigned>(where.area), static_cast<unsigned>(where.operation));
+    std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
+                  static_cast<unsigned>(errorNumber % 1000), static_cast<unsigned>(where.area),
+                  static_cast<unsigned>(where.operation));
     return ShortText(report);
 }
 

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kBanner =
-    "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_";
+constexpr std::string_view kBanner = "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_";
 static_assert(kBanner.size() == 78, "the banner is 78 characters long");
 
 constexpr std::string_view kTrailer = "@X08      -- Made by Glimlist, the Glimmerlog --";
@@ -54,38 +53,45 @@ std::vector<ShortText> CommandWords(const os::CommandLine& line) {
 void RunGlimlist(const os::CommandLine& line) {
     RunState run;
 
-    Check(ConsoleWriteLine(BannerLine()), site::kBanner);                                     // 1
-    UnscrambleText(TrailerLine, kScrambleOffset);                                             // 2
-    std::vector<ShortText> words = CommandWords(line);                                        // 3
+    // Announce: the banner, the trailer made readable, exactly three words.
+    Check(ConsoleWriteLine(BannerLine()), site::kBanner);
+    UnscrambleText(TrailerLine, kScrambleOffset);
+    std::vector<ShortText> words = CommandWords(line);
     if (words.size() != 3) {
         Check(ConsoleWriteLine("* Syntax: Glimlist.Exe <Node> <Outfile> <Headerfile>"), site::kSyntaxLine);
         EndRun(0);
     }
     run.NodeId = words[0];
-    run.OutputName = words[1];                                                                // 4
+    run.OutputName = words[1];
     run.HeaderName = words[2];
 
-    NodeConfigRecord config = ReadNodeConfig(run.NodeId);                                     // 5
+    // Configure: the node's directories, and the one reading of the date for the whole run.
+    NodeConfigRecord config = ReadNodeConfig(run.NodeId);
     run.UploadDir = config.UploadDir;
     run.StatsDir = config.StatsDir;
-    run.TodayStamp = TodayStamp();                                                            // 6
+    run.TodayStamp = TodayStamp();
 
-    if (!OpenUploadLog(run.log, run.UploadDir)) {                                             // 7
+    // Open the log; without one nothing is created.
+    if (!OpenUploadLog(run.log, run.UploadDir)) {
         Check(ConsoleWriteLine("* No Upload.Dat to process.."), site::kNoUploadLog);
         EndRun(0);
     }
-    CreateBulletin(run.bulletin, run.OutputName);                                             // 8
-    CopyHeader(run.bulletin, run.HeaderName);                                                 // 9
-    Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);                // 10
 
-    UploadRecord record;                                                                      // 11
-    while (NextTodaysUpload(run.log, run.TodayStamp, record)) {  // the others pass unread
+    // Write: the header, then today's uploads in log order (the others pass unread), then
+    // the statistics block and the trailer.
+    CreateBulletin(run.bulletin, run.OutputName);
+    CopyHeader(run.bulletin, run.HeaderName);
+    Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);
+    UploadRecord record;
+    while (NextTodaysUpload(run.log, run.TodayStamp, record)) {
         AddListingEntry(run.bulletin, record, UploadFilePresent(record.UploadPath));
     }
-    FinishListing(run.bulletin);                                                              // 12
-    WriteStatisticsBlock(run.bulletin, run.StatsDir, run.NodeId, TrailerLine);                // 13
-    CloseBulletin(run.bulletin);                                                              // 14
+    FinishListing(run.bulletin);
+    WriteStatisticsBlock(run.bulletin, run.StatsDir, run.NodeId, TrailerLine);
+
+    // Close: the bulletin first, then the log; "Done" completes the progress line.
+    CloseBulletin(run.bulletin);
     CloseUploadLog(run.log);
-    Check(ConsoleWriteLine("Done"), site::kDone);                                             // 15
-    EndRun(0);                                                                                // 16
+    Check(ConsoleWriteLine("Done"), site::kDone);
+    EndRun(0);
 }

@@ -74,12 +74,12 @@ std::string PosixSpelling(std::string_view dosName) {
 // One directory's entries, read once per run.
 struct Listing {
     bool readable = false;
-    std::vector<std::string> names;                              // in byte order
-    std::unordered_set<std::string> exact;                       // every name as it stands
-    std::unordered_map<std::string, std::string> smallestByFold; // folded name -> smallest entry
+    std::vector<std::string> names;                               // in byte order
+    std::unordered_set<std::string> exact;                        // every name as it stands
+    std::unordered_map<std::string, std::string> smallestByFold;  // folded name -> smallest entry
 };
 
-std::unordered_map<std::string, Listing> g_listings;         // key: resolved directory
+std::unordered_map<std::string, Listing> g_listings;          // key: resolved directory
 std::unordered_map<std::string, std::string> g_resolvedDirs;  // key: directory as spelled
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -384,7 +384,8 @@ std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
     if (listing != g_listings.end() && listing->second.readable) {
         std::string name = r.path.substr(r.path.rfind('/') == std::string::npos ? 0 : r.path.rfind('/') + 1);
         if (listing->second.exact.insert(name).second) {
-            listing->second.names.insert(std::lower_bound(listing->second.names.begin(), listing->second.names.end(), name), name);
+            listing->second.names.insert(
+                std::lower_bound(listing->second.names.begin(), listing->second.names.end(), name), name);
             auto& smallest = listing->second.smallestByFold[Folded(name)];
             if (smallest.empty() || name < smallest) smallest = name;
         }

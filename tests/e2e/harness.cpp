@@ -174,7 +174,9 @@ RunResult Run(const std::vector<std::string>& words, const std::map<std::string,
         std::string out;
         char buf[4096];
         while (true) {  // read until the child has gone and the terminal is drained
-            struct pollfd p{master, POLLIN, 0};
+            struct pollfd p {
+                master, POLLIN, 0
+            };
             if (poll(&p, 1, 20000) <= 0) break;
             ssize_t n = read(master, buf, sizeof buf);
             if (n <= 0) break;
@@ -248,7 +250,9 @@ void HostTest::WriteHost(const std::vector<FixtureUpload>& uploads, const std::s
     Write("HEADER.TXT", header);
 }
 
-RunResult HostTest::RunWords(const std::vector<std::string>& words, Stdout mode) { return e2e::Run(words, env, root, mode); }
+RunResult HostTest::RunWords(const std::vector<std::string>& words, Stdout mode) {
+    return e2e::Run(words, env, root, mode);
+}
 
 std::string ZeroStatsTail(const std::string& node) {
     return "@X16| Today Stats  - FilesUp:      0 - BytesUp:               0 - CPS:          0 |@X07\r\n"

@@ -6,6 +6,7 @@
 // GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees them (Z:\...).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -14,16 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "host_fixture.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline const std::string kBanner =
-    "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_\r\n";
+inline const std::string kBanner = "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_\r\n";
 inline const std::string kSyntax = "* Syntax: Glimlist.Exe <Node> <Outfile> <Headerfile>\r\n";
 inline const std::string kNoSystem = "* SYSTEM enviroment not set!\r\n";
 inline const std::string kNoLog = "* No Upload.Dat to process..\r\n";
@@ -38,9 +36,9 @@ enum class Stdout { File, DevFull, Closed, Terminal, BrokenPipe };
 
 // How a run ended.
 struct RunResult {
-    int exitCode = -1;       // the exit code, or -1 when a signal ended it
-    int signal = 0;          // the signal that ended it, if any
-    std::string out;         // everything it wrote on standard output
+    int exitCode = -1;  // the exit code, or -1 when a signal ended it
+    int signal = 0;     // the signal that ended it, if any
+    std::string out;    // everything it wrote on standard output
 };
 
 // A started child, for tests that act on it while it runs.
@@ -88,7 +86,7 @@ std::string ReadAll(const fs::path& file, bool* exists = nullptr);
 // A host tree in a fresh temporary directory: drive C is root/c, SYSTEM is C:\BBS, the
 // log directory C:\BBS\LOGS and the statistics directory C:\BBS\STATS.
 class HostTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 
