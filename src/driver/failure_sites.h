@@ -11,6 +11,9 @@
 struct FailureSite {
     std::uint16_t area;
     std::uint16_t operation;
+
+    // True when both name the same tested operation.
+    friend constexpr bool operator==(const FailureSite&, const FailureSite&) = default;
 };
 
 namespace site {
@@ -59,7 +62,7 @@ constexpr bool AllDistinct() {
     constexpr auto n = sizeof kAll / sizeof kAll[0];
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
-            if (kAll[i].area == kAll[j].area && kAll[i].operation == kAll[j].operation) return false;
+            if (kAll[i] == kAll[j]) return false;
     return true;
 }
 static_assert(AllDistinct(), "every tested operation needs its own failure site");

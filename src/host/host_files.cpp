@@ -55,15 +55,20 @@ inline void PassRecord(UploadLog& log) {
     log.position += kUploadRecordSize;
 }
 
-// IsTodaysUpload on the record's raw bytes: the date's length byte is the stamp's length and
-// its characters (the first eight at most are read) are the stamp's.
-inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) {
-    const std::uint8_t* date = record + kUploadDateOffset;
+// The test of a date field against today's stamp: its length byte is the stamp's length and
+// its characters (of which at most the first eight are read) are the stamp's. The decoded
+// record and the raw bytes in the read buffer are both tested here.
+inline bool DateIsStamp(std::uint8_t lengthByte, const void* chars, const ShortText& todayStamp) {
     std::size_t n = todayStamp.length;
-    if (date[0] != n || n > kUploadDateCharsRead) return false;
+    if (lengthByte != n || n > kUploadDateCharsRead) return false;
     // The stamp always has eight characters: a compare of fixed size is one instruction.
-    if (n == kUploadDateCharsRead) return std::memcmp(date + 1, todayStamp.chars.data(), kUploadDateCharsRead) == 0;
-    return std::memcmp(date + 1, todayStamp.chars.data(), n) == 0;
+    if (n == kUploadDateCharsRead) return std::memcmp(chars, todayStamp.chars.data(), kUploadDateCharsRead) == 0;
+    return std::memcmp(chars, todayStamp.chars.data(), n) == 0;
+}
+
+// IsTodaysUpload on a record's raw bytes.
+inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) {
+    return DateIsStamp(record[kUploadDateOffset], record + kUploadDateOffset + 1, todayStamp);
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord&
 }
 
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {
-    return record.UploadDateLength == Length(todayStamp) && record.UploadDate == todayStamp;
+    return DateIsStamp(record.UploadDateLength, record.UploadDate.chars.data(), todayStamp);
 }
 
 bool UploadFilePresent(const ShortText& uploadPath) { return os::EntryPresent(View(uploadPath)); }

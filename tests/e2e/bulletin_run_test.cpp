@@ -143,9 +143,7 @@ TEST_F(HeaderRun, AHeaderThatCannotBeOpenedIsNamedAndLeftOut) {
     for (const std::string& header : {std::string("MISSING.TXT"), longName, std::string("ADIR")}) {
         RunResult r = RunWords({"1", "BULLETIN.TXT", header});
         EXPECT_EQ(r.exitCode, 0) << header;
-        EXPECT_EQ(r.out,
-                  kBanner + "* Specified headerfile (" + header + ") not found, and not used!\r\n" + kProgress + kDone)
-            << header;
+        EXPECT_EQ(r.out, kBanner + HeaderNotFound(header) + kProgress + kDone) << header;
         EXPECT_EQ(Bulletin(), Spaces(36) + "@X05A.ZIP \r\n\r\n" + ZeroStatsTail()) << header;
     }
 }

@@ -156,35 +156,47 @@ RunResult Wait(const Child& child, int timeoutSeconds) {
     return r;
 }
 
+TerminalChild StartOnTerminal(const std::vector<std::string>& words, const std::map<std::string, std::string>& env,
+                              const fs::path& cwd) {
+    TerminalChild child;
+    int slave = -1;
+    if (openpty(&child.master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty: " << std::strerror(errno);
+        return child;
+    }
+    struct termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    child.pid = Spawn(words, env, cwd, slave, false, slave);
+    close(slave);
+    return child;
+}
+
+bool ReadTerminal(TerminalChild& child, const std::string& text, int timeoutMs) {
+    char buf[4096];
+    while (text.empty() || child.out.find(text) == std::string::npos) {
+        struct pollfd p {
+            child.master, POLLIN, 0
+        };
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        ssize_t n = read(child.master, buf, sizeof buf);
+        if (n <= 0) return false;
+        child.out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 RunResult Run(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
               Stdout mode) {
     if (mode == Stdout::File) return Wait(Start(words, env, cwd, cwd / ".glimlist-stdout"));
     if (mode == Stdout::Terminal) {
-        int master = -1, slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-            ADD_FAILURE() << "openpty: " << std::strerror(errno);
-            return {};
-        }
-        struct termios raw;
-        tcgetattr(slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-        pid_t pid = Spawn(words, env, cwd, slave, false, slave);
-        close(slave);
-        std::string out;
-        char buf[4096];
-        while (true) {  // read until the child has gone and the terminal is drained
-            struct pollfd p {
-                master, POLLIN, 0
-            };
-            if (poll(&p, 1, 20000) <= 0) break;
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        RunResult r = Reap(pid, 120);
-        close(master);
-        r.out = out;
+        TerminalChild child = StartOnTerminal(words, env, cwd);
+        if (child.pid < 0) return {};
+        ReadTerminal(child, "", 20000);  // until the child has gone and the terminal is drained
+        RunResult r = Reap(child.pid, 120);
+        close(child.master);
+        r.out = child.out;
         return r;
     }
     if (mode == Stdout::BrokenPipe) {

@@ -30,6 +30,11 @@ inline const std::string kDone = "Done\r\n";
 inline const std::string kTrailer = "@X08      -- Made by Glimlist, the Glimmerlog --\r\n";
 inline const std::string kClosing = "\x01\r\n";
 
+// The console line for a header file that cannot be used, naming it as typed.
+inline std::string HeaderNotFound(const std::string& name) {
+    return "* Specified headerfile (" + name + ") not found, and not used!\r\n";
+}
+
 // Where the child's standard output goes.
 // BrokenPipe is a pipe whose reading end is closed before the program starts.
 enum class Stdout { File, DevFull, Closed, Terminal, BrokenPipe };
@@ -72,6 +77,21 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 // Waits until the file exists (a sign of how far a started child has got); false on timeout.
 bool WaitForFile(const fs::path& file, int timeoutSeconds = 30);
+
+// A started child whose standard output is a fresh pseudo-terminal, and what it has shown.
+struct TerminalChild {
+    pid_t pid = -1;   // -1 when no terminal could be had
+    int master = -1;  // the terminal's other end, for reading what the child shows
+    std::string out;
+};
+
+// Starts glimlist with its standard output (and controlling terminal) on a raw pseudo-terminal.
+TerminalChild StartOnTerminal(const std::vector<std::string>& words, const std::map<std::string, std::string>& env,
+                              const fs::path& cwd);
+
+// Reads what the child shows until it holds text (all of it when text is empty), or the
+// terminal closes, or nothing comes for timeoutMs; false unless text was seen.
+bool ReadTerminal(TerminalChild& child, const std::string& text, int timeoutMs);
 
 // Waits for a started child (at most timeoutSeconds, then kills it) and collects its output.
 RunResult Wait(const Child& child, int timeoutSeconds = 120);

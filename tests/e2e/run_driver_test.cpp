@@ -84,7 +84,7 @@ TEST_F(ConsoleRun, FileAndTerminalReceiveTheSameBytes) {
         {"normal run", kNormalWords, NormalConsole(), 0},
         {"missing header",
          {"1", "BULLETIN.TXT", "NOHEAD.TXT"},
-         kBanner + "* Specified headerfile (NOHEAD.TXT) not found, and not used!\r\n" + kProgress + kDone,
+         kBanner + HeaderNotFound("NOHEAD.TXT") + kProgress + kDone,
          0},
         {"report after the progress message",
          {"7", "BULLETIN.TXT", "HEADER.TXT"},

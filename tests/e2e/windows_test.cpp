@@ -32,7 +32,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTextTest : public WindowsTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
-const std::string kMissingQuotedHeader = "* Specified headerfile (\"HEADER.TXT\") not found, and not used!\r\n";
+const std::string kMissingQuotedHeader = HeaderNotFound("\"HEADER.TXT\"");
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CommandLineTextTest,
@@ -86,8 +86,7 @@ TEST_F(WindowsTest, NamesAreOemCodePageBytes) {
         "x");  // the Unix name of "üBER.ZIP", UTF-8
     RunResult r = RunWords({"1", "BULLETIN.TXT", "\xc3\x84HEAD.TXT"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out,
-              kBanner + "* Specified headerfile (\x8eHEAD.TXT) not found, and not used!\r\n" + kProgress + kDone);
+    EXPECT_EQ(r.out, kBanner + HeaderNotFound("\x8eHEAD.TXT") + kProgress + kDone);
     EXPECT_EQ(Bulletin(), std::string(30, ' ') +
                               "@X07\x81"
                               "BER.ZIP @X05\x81"

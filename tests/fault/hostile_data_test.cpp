@@ -8,7 +8,7 @@
 namespace e2e {
 namespace {
 
-const std::string kMissingHeader = "* Specified headerfile (HEADER.TXT) not found, and not used!\r\n";
+const std::string kMissingHeader = HeaderNotFound("HEADER.TXT");
 
 std::string RandomBytes(std::size_t n, unsigned seed, const std::string& without = "") {
     std::mt19937 random(seed);
@@ -167,15 +167,9 @@ TEST_F(HostileData, DotDotAndWildcardNames) {
         {{"*", "BULLETIN.TXT", "HEADER.TXT"}, wildcard, kBanner + Report(wildcard, "0002:0020")},  // no pattern
         {{"?", "BULLETIN.TXT", "HEADER.TXT"}, wildcard, kBanner + Report(wildcard, "0002:0020")},
         {{"1", "..", "HEADER.TXT"}, 5, kBanner + Report(5, "0005:0010")},  // a folder as the bulletin
-        {{"1", "BULLETIN.TXT", ".."},
-         0,
-         kBanner + "* Specified headerfile (..) not found, and not used!\r\n" + kProgress + kDone},
-        {{"1", "BULLETIN.TXT", "*"},
-         0,
-         kBanner + "* Specified headerfile (*) not found, and not used!\r\n" + kProgress + kDone},
-        {{"1", "BULLETIN.TXT", "?"},
-         0,
-         kBanner + "* Specified headerfile (?) not found, and not used!\r\n" + kProgress + kDone},
+        {{"1", "BULLETIN.TXT", ".."}, 0, kBanner + HeaderNotFound("..") + kProgress + kDone},
+        {{"1", "BULLETIN.TXT", "*"}, 0, kBanner + HeaderNotFound("*") + kProgress + kDone},
+        {{"1", "BULLETIN.TXT", "?"}, 0, kBanner + HeaderNotFound("?") + kProgress + kDone},
     };
     for (const Case& c : cases) {
         r = RunWords(c.words);

@@ -2,8 +2,6 @@
 // that cannot be written, no free file handle, a host that appends to its log while the run
 // waits, and user breaks at random moments of a long run.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -104,7 +102,7 @@ TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
 TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
     if (Emulated()) GTEST_SKIP() << "POSIX resource limits";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
-    const std::string missing = "* Specified headerfile (HEADER.TXT) not found, and not used!\r\n";
+    const std::string missing = HeaderNotFound("HEADER.TXT");
     struct Case {
         int handles;  // descriptors the process may hold: 0 to 2 are the standard ones, and
                       // the loader needs one more to start the program at all
@@ -152,50 +150,6 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
     EXPECT_EQ(Bulletin(), "WAITED\r\n" + std::string(30, ' ') + line + "\r\n\r\n" + ZeroStatsTail());
 }
 
-// A run on a terminal, to see when it has started: its console is written at once.
-struct TerminalChild {
-    pid_t pid = -1;
-    int master = -1;
-    std::string out;
-};
-
-TerminalChild StartOnTerminal(const std::map<std::string, std::string>& env, const fs::path& cwd) {
-    std::vector<std::string> argv = {ProgramFile()}, envp;
-    argv.insert(argv.end(), kWords.begin(), kWords.end());
-    for (const auto& [name, value] : env) envp.push_back(name + "=" + value);
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (auto& s : envp) e.push_back(s.data());
-    e.push_back(nullptr);
-    TerminalChild child;
-    struct termios raw;
-    std::memset(&raw, 0, sizeof raw);
-    cfmakeraw(&raw);
-    child.pid = forkpty(&child.master, nullptr, &raw, nullptr);
-    if (child.pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        signal(SIGINT, SIG_DFL);
-        execve(a[0], a.data(), e.data());
-        _exit(127);
-    }
-    return child;
-}
-
-// Reads what the child shows until it holds text (all of it when text is empty), or the
-// terminal closes.
-bool ReadUntil(TerminalChild& child, const std::string& text, int timeoutMs) {
-    char buf[4096];
-    while (text.empty() || child.out.find(text) == std::string::npos) {
-        struct pollfd p = {child.master, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return false;
-        ssize_t n = read(child.master, buf, sizeof buf);
-        if (n <= 0) return false;
-        child.out.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // User breaks at random moments of a long run, from the banner on: each ends the run at
 // once with 255 and no report, the console holding only text of a normal run, the bulletin
 // only the beginning of a complete one, and the host's files as they were.
@@ -224,12 +178,12 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
     int broken = 0;
     for (int round = 0; round < 40; ++round) {
         fs::remove(root / "BULLETIN.TXT");
-        TerminalChild child = StartOnTerminal(env, root);
-        ASSERT_TRUE(ReadUntil(child, kBanner, 30000)) << "no banner";
+        TerminalChild child = StartOnTerminal(kWords, env, root);
+        ASSERT_TRUE(ReadTerminal(child, kBanner, 30000)) << "no banner";
         long delay = moment(random);
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         kill(child.pid, SIGINT);
-        ReadUntil(child, "", 30000);
+        ReadTerminal(child, "", 30000);
         close(child.master);
         int status = 0;
         waitpid(child.pid, &status, 0);

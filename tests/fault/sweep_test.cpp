@@ -69,8 +69,6 @@ struct Variant {
 
 std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << v.name; }
 
-bool Same(FailureSite a, FailureSite b) { return a.area == b.area && a.operation == b.operation; }
-
 // The step of the run in which a site is tested; console text of earlier steps precedes it.
 int StepOf(FailureSite s) {
     if (s.area == 0x0001) {
@@ -83,12 +81,12 @@ int StepOf(FailureSite s) {
         }
     }
     if (s.area == 0x0002) return 5;
-    if (s.area == 0x0003) return Same(s, site::kLogClose) ? 14 : 11;
+    if (s.area == 0x0003) return s == site::kLogClose ? 14 : 11;
     if (s.area == 0x0004) return 13;
-    if (Same(s, site::kBulletinCreate)) return 8;
-    if (Same(s, site::kListingWrite)) return 11;
-    if (Same(s, site::kStatsWrite) || Same(s, site::kTrailerWrite)) return 13;
-    if (Same(s, site::kBulletinFlush) || Same(s, site::kBulletinClose)) return 14;
+    if (s == site::kBulletinCreate) return 8;
+    if (s == site::kListingWrite) return 11;
+    if (s == site::kStatsWrite || s == site::kTrailerWrite) return 13;
+    if (s == site::kBulletinFlush || s == site::kBulletinClose) return 14;
     return 9;  // the header's sites
 }
 
@@ -96,7 +94,7 @@ std::string Report(int number, FailureSite s) {
     return ToString(RuntimeErrorReport(static_cast<std::uint16_t>(number), s));
 }
 
-std::string HeaderMessage() { return "* Specified headerfile (HEADER.TXT) not found, and not used!\r\n"; }
+std::string HeaderMessage() { return HeaderNotFound("HEADER.TXT"); }
 
 // A present file shown as missing is the only change a failed presence test may make.
 std::string Presence(std::string s) {
@@ -364,7 +362,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
     std::string ConsoleBefore(FailureSite s) const {
         std::string text;
         for (const Message& m : messages)
-            if (StepOf(m.site) < StepOf(s) && !Same(m.site, s)) text += m.text;
+            if (StepOf(m.site) < StepOf(s) && m.site != s) text += m.text;
         return text;
     }
 
