@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "bulletin/bulletin.h"
-#include "driver/console.h"
+#include "report/console.h"
 #include "driver/run.h"
 #include "host/host_files.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the man pages in DIR against the sources in SRC: each renders without a warning
 # from groff (and from man, when it is there), and glimlist.1 lists exactly the failure
-# sites of driver/failure_sites.h and shows every console message the program writes.
+# sites of report/failure_sites.h and shows every console message the program writes.
 set -euo pipefail
 dir=$1
 src=$2
@@ -20,7 +20,7 @@ done
 # Wide lines, so that no message is broken; no bold or underline.
 rendered=$(groff -man -Tutf8 -rLL=250n -P-cbou "${dir}/glimlist.1")
 
-in_code=$(grep -oE '\{0x[0-9A-Fa-f]{4}, 0x[0-9A-Fa-f]{4}\}' "${src}/driver/failure_sites.h" |
+in_code=$(grep -oE '\{0x[0-9A-Fa-f]{4}, 0x[0-9A-Fa-f]{4}\}' "${src}/report/failure_sites.h" |
   sed -E 's/\{0x(....), 0x(....)\}/\1:\2/' | tr 'a-f' 'A-F' | sort -u)
 in_page=$(grep -oE '\b[0-9A-F]{4}:[0-9A-F]{4}\b' <<<"${rendered}" | sort -u)
 if [[ ${in_code} != "${in_page}" ]]; then

@@ -6,6 +6,6 @@ source .ci/lib.sh
 need_packages cmake g++ make libgtest-dev googletest faketime
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1
-cmake -S . -B build-asan -DGLIMLIST_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-asan -DGLIMLIST_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON
 cmake --build build-asan -j "${JOBS}"
 ctest --test-dir build-asan -j "${JOBS}" --output-on-failure

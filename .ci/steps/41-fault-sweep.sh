@@ -5,7 +5,7 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages cmake g++ make libgtest-dev googletest fiu-utils libfiu-dev valgrind
-cmake -S . -B build-fiu -DGLIMLIST_FIU_SWEEP=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-fiu -DGLIMLIST_FIU_SWEEP=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON
 cmake --build build-fiu -j "${JOBS}" --target glimlist glimfault fault_sweep_tests e2e_tests reliability_tests
 build-fiu/tests/fault/fault_sweep_tests
 

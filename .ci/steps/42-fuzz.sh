@@ -5,7 +5,7 @@ set -euo pipefail
 source .ci/lib.sh
 need_packages cmake clang libclang-rt-dev make
 seconds="${FUZZ_SECONDS:-60}"
-CXX=clang++ cmake -S . -B build-fuzz -DGLIMLIST_FUZZ=ON -DGLIMLIST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CXX=clang++ cmake -S . -B build-fuzz -DGLIMLIST_FUZZ=ON -DGLIMLIST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON
 targets=(fuzz_header fuzz_records fuzz_text)
 cmake --build build-fuzz -j "${JOBS}" --target "${targets[@]}"
 

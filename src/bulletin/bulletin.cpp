@@ -1,6 +1,6 @@
 #include "bulletin/bulletin.h"
 
-#include "driver/console.h"
+#include "report/console.h"
 #include "host/host_files.h"
 #include "text/text_helpers.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure_sites.h"
+#include "report/failure_sites.h"
 #include "host/records.h"
 #include "platform/platform.h"
 #include "text/short_text.h"

@@ -1,7 +1,7 @@
 #include "driver/run.h"
 
 #include "bulletin/bulletin.h"
-#include "driver/console.h"
+#include "report/console.h"
 #include "host/host_files.h"
 #include "text/text_helpers.h"
 

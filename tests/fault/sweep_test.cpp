@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "driver/console.h"
-#include "driver/failure_sites.h"
+#include "report/console.h"
+#include "report/failure_sites.h"
 #include "harness.h"
 #include "host_snapshot.h"
 

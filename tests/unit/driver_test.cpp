@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/failure_sites.h"
+#include "report/console.h"
+#include "report/failure_sites.h"
 #include "driver/run.h"
 #include "text/text_helpers.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/failure_sites.h"
+#include "report/failure_sites.h"
 #include "text/short_text.h"
 
 // Writes the text to the console with no line end; yields the error number.
