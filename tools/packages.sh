@@ -1,0 +1,35 @@
+# The Debian packages that building glimlist and running its tests need, and the function
+# that installs the missing ones. Sourced by tools/try-sample.sh, tools/run-tests.sh and the
+# CI steps; a suite that needs another package adds it to the list it belongs to.
+
+# Building glimlist, glimview, the sample host and the man pages.
+GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
+# Running every suite of `cmake --workflow --preset default`, on top of the build list:
+# GoogleTest, libfaketime for the runs at a given clock, groff for the man-page check.
+GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base)
+
+# Installs the given Debian packages that are not installed yet. As root that is apt-get;
+# anyone else is shown the one apt-get line to run as root, and the function fails. Off
+# Debian (no dpkg) it says what to install and leaves it to the caller's system.
+need_packages() {
+  if ! command -v dpkg >/dev/null; then
+    echo "not a Debian system: make sure these are installed: $*" >&2
+    return 0
+  fi
+  local missing=()
+  local p
+  for p in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  if ((EUID != 0)); then
+    echo "Missing Debian packages. Install them as root, then run this again:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    return 1
+  fi
+  echo "installing: ${missing[*]}"
+  if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
+    apt-get update -qq && touch /tmp/.glimlist-apt-updated
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
