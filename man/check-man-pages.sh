@@ -28,16 +28,6 @@ if [[ ${in_code} != "${in_page}" ]]; then
   diff <(echo "${in_code}") <(echo "${in_page}") || true
 fi
 
-# README.md's table of failure sites is the same list.
-readme="${src}/../README.md"
-if [[ -f ${readme} ]]; then
-  in_readme=$(grep -oE '^\| [0-9A-F]{4}:[0-9A-F]{4} ' "${readme}" | grep -oE '[0-9A-F]{4}:[0-9A-F]{4}' | sort -u)
-  if [[ ${in_code} != "${in_readme}" ]]; then
-    fail "failure sites differ (< in the code, > in README.md):"
-    diff <(echo "${in_code}") <(echo "${in_readme}") || true
-  fi
-fi
-
 # The console messages: the banner and every "* ..." text in the sources.
 mapfile -t messages < <(grep -rhoE '"(\* |-_-_\[)[^"]*"' "${src}" | sed -E 's/^"|"$//g' | sort -u)
 ((${#messages[@]} >= 6)) || fail "found only ${#messages[@]} console messages in ${src}"

@@ -1,6 +1,6 @@
 # The libFuzzer targets (clang, with ASan and UBSan) in build-fuzz/, all three at once for
 # FUZZ_SECONDS each (60 by default), starting from the seed corpora in fuzz/corpus; what
-# they find is kept in a scratch corpus, not in the repository. A longer run: README.md.
+# they find is kept in a scratch corpus, not in the repository. A longer run: docs/reliability.md.
 set -euo pipefail
 source .ci/lib.sh
 need_packages cmake clang libclang-rt-dev make

@@ -1,8 +1,7 @@
 // Every place where glimlist tests a file operation or a console write, with the fixed
 // pair that a run-time error report shows for it ("Runtime error 002 at 0002:0010.").
 // The first number names the part of the program, the second the operation. Keep this
-// table and the ones in README.md and man/glimlist.1 the same (the man_pages test compares
-// the man page with it).
+// table and the one in man/glimlist.1 the same (the man_pages test compares them).
 #pragma once
 
 #include <cstdint>
