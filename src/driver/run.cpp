@@ -10,8 +10,10 @@ namespace {
 constexpr std::string_view kBanner = "-_-_[Glimmerlog v1.0 - upload bulletin generator]_-_-_-_-_-_-_-_-_-_-_-_-_-_-_";
 static_assert(kBanner.size() == 78, "the banner is 78 characters long");
 
-constexpr std::string_view kTrailer = "@X08      -- Made by Glimlist, the Glimmerlog --";
-static_assert(kTrailer.size() == 48, "the trailer line is 48 characters long");
+// Given only at compile time, so that the readable trailer is never stored in the program
+// (an unoptimised GCC build keeps a constexpr variable's text even when no code reads it).
+consteval std::string_view ReadableTrailer() { return "@X08      -- Made by Glimlist, the Glimmerlog --"; }
+static_assert(ReadableTrailer().size() == 48, "the trailer line is 48 characters long");
 
 // Everything a run keeps from start to end.
 struct RunState {
@@ -27,7 +29,7 @@ struct RunState {
 
 }  // namespace
 
-constinit ShortText TrailerLine = ScrambledText(kTrailer, kScrambleOffset);
+constinit ShortText TrailerLine = ScrambledText(ReadableTrailer(), kScrambleOffset);
 
 ShortText BannerLine() { return ShortText(kBanner); }
 

@@ -31,8 +31,13 @@ struct ListingCase {
 std::vector<ListingCase> ListingCases() {
     const Upload a38{Name(38, 'A')}, b38{Name(38, 'B')}, b39{Name(39, 'B')}, c39{Name(39, 'C')}, c40{Name(40, 'C')};
     std::vector<Upload> many;
-    for (int i = 1; i <= 21; ++i)
-        many.push_back({"U" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ZIP", i % 2 == 1});
+    for (int i = 1; i <= 21; ++i) {
+        // Appended in place: GCC 12 at -O3 sees a false overlap in "U" + std::string(...).
+        std::string name = i < 10 ? "U0" : "U";
+        name += std::to_string(i);
+        name += ".ZIP";
+        many.push_back({name, i % 2 == 1});
+    }
     std::vector<Upload> firstTen(many.begin(), many.begin() + 10), secondTen(many.begin() + 10, many.begin() + 20);
     // A name made mostly of colour codes: 51 characters, 7 of them visible.
     std::string codes;

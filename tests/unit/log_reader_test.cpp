@@ -95,7 +95,8 @@ TEST_F(LogReaderTest, PicksTheRecordsTheRecordByRecordWalkSelects) {
 
         std::vector<std::string> expected;
         for (const LogEntry& e : entries) {
-            if (e.dateLength == Length(stamp) && e.date.substr(0, 8).substr(0, e.dateLength) == ToString(stamp)) {
+            if (e.dateLength == Length(stamp) &&
+                e.date.substr(0, 8).substr(0, static_cast<std::size_t>(e.dateLength)) == ToString(stamp)) {
                 expected.push_back(e.path);
             }
         }
