@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Writes the sample host into a fresh temporary folder, runs glimlist on it and shows the
-# console and the bulletin, the bulletin through glimview as a caller's screen shows it
-# (in colour on a terminal, as plain text elsewhere). Run from the source tree after
-# building into build/.
+# Builds glimlist into build/ (or the build folder given), writes the sample host into a
+# fresh temporary folder, runs glimlist on it and shows the console and the bulletin, the
+# bulletin through glimview as a caller's screen shows it (in colour on a terminal, as plain
+# text elsewhere). Installs the Debian packages that the build needs when they are missing
+# (as root; anyone else is told the apt-get line to run).
 set -euo pipefail
-build=${1:-build}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${source_dir}/build}
+source "${source_dir}/tools/packages.sh"
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
+# The build's output is shown only when it fails.
+mkdir -p "${build}"
+log=${build}/try-sample-build.log
+if ! { [[ -f ${build}/CMakeCache.txt ]] || cmake -S "${source_dir}" -B "${build}"; } >"${log}" 2>&1 ||
+   ! cmake --build "${build}" --target glimlist glimview glimlist-samplehost -j 4 >>"${log}" 2>&1; then
+  cat "${log}" >&2
+  echo "building into ${build} failed" >&2
+  exit 1
+fi
 build=$(cd "${build}" && pwd)
 host=$(mktemp -d "${TMPDIR:-/tmp}/glimlist-sample.XXXXXX")
 "${build}/glimlist-samplehost" "${host}"

@@ -1,5 +1,6 @@
-# The native build and every test in it: the README's test command.
+# The native build and every test in it, through the README's two commands: the test
+# command, then the sample run on the build it made.
 set -euo pipefail
-source .ci/lib.sh
-need_packages cmake g++ make libgtest-dev googletest faketime
-cmake --workflow --preset default
+tools/run-tests.sh
+shown=$(tools/try-sample.sh)
+[[ ${shown} == *"Today Stats"* ]] || { echo "tools/try-sample.sh showed: ${shown}"; exit 1; }
