@@ -3,21 +3,29 @@
 # directory, then times glimlist side by side with cat of the same log and with the plain
 # per-record peer (glimlist-naive), and prints medians, peak RSS and the ratios.
 #
-#   bash bench/run.sh [--small] [BUILD_DIR]        BUILD_DIR: a build of glimlist (default: build)
+#   bash bench/run.sh [--small | --scaling] [BUILD_DIR]   BUILD_DIR: a build of glimlist (default: build)
 #
 # --small is a run of a few seconds that only shows that the benchmark still works (CI runs
-# it); the targets apply to the full run. The host is written under BENCH_TMP (default:
-# TMPDIR or /tmp; the full run needs about 160 MB) and removed at the end.
+# it); the targets apply to the full run. --scaling times glimlist, cat and the peer on logs
+# of 10^4 to 10^7 records and writes the medians to bench/scaling.txt and their picture to
+# bench/scaling.svg (a few minutes; it needs gnuplot and about 1.7 GB of disk and of page
+# cache). The host is written under BENCH_TMP (default: TMPDIR or /tmp; the full run needs
+# about 160 MB) and removed at the end.
 set -euo pipefail
 
+mode=full
+case ${1:-} in
+  --small | --scaling) mode=${1#--} && shift ;;
+esac
 small=0
-if [[ ${1:-} == --small ]]; then
-  small=1
-  shift
-fi
+[[ ${mode} == small ]] && small=1
+bench=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-for tool in hyperfine /usr/bin/time; do
-  command -v "${tool}" >/dev/null || { echo "bench/run.sh: ${tool} is missing (Debian: hyperfine, time)" >&2; exit 2; }
+tools=(hyperfine /usr/bin/time)
+[[ ${mode} == scaling ]] && tools+=(gnuplot)
+for tool in "${tools[@]}"; do
+  command -v "${tool}" >/dev/null ||
+    { echo "bench/run.sh: ${tool} is missing (Debian: hyperfine, time, gnuplot-nox)" >&2; exit 2; }
 done
 
 if ((small)); then
@@ -28,38 +36,15 @@ fi
 
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/glimlist-bench.XXXXXX")
 trap 'rm -rf "${work}"' EXIT
-
-# Node 1: the long log; node 2: an empty log; nodes 3 and 4: every record today's and its
-# file on disk, in one directory of as many files, named as in the log (3: each presence
-# test is one lstat) and in the other case (4: found through the directory's listing).
 gen="${build}/bench/glimlist-benchhost"
-"${gen}" "${work}" --node 1 --records "${records}" --today "${today}"
-"${gen}" "${work}" --node 2 --records 0 --today 0
-"${gen}" "${work}" --node 3 --records "${crowd}" --today "${crowd}" --present 100
-"${gen}" "${work}" --node 4 --records "${crowd}" --today "${crowd}" --present 100 --mismatch
-sync "${work}"/c/BBS/NODE*/UPLOAD.DAT  # no writeback of the new log while it is timed
-
-cd "${work}"
-export SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${work}/c"
 glim="${build}/glimlist"
 naive="${build}/bench/glimlist-naive"
-log=c/BBS/NODE1/UPLOAD.DAT
+export SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${work}/c"
 
-# Like is compared with like: the peer's bulletin is glimlist's, and the listing of the
-# mismatched directory is the listing of the exact one.
-"${glim}" 1 OUT1.TXT HEADER.ANS >/dev/null
-"${naive}" 1 NAIVE1.TXT HEADER.ANS >/dev/null
-cmp -s OUT1.TXT NAIVE1.TXT || { echo "bench/run.sh: glimlist and the naive peer made different bulletins" >&2; exit 1; }
-"${glim}" 3 OUT3.TXT HEADER.ANS >/dev/null
-"${glim}" 4 OUT4.TXT HEADER.ANS >/dev/null
-listing() { sed -n '2,/^\r$/p' "$1"; }
-[[ $(listing OUT3.TXT | grep -c '@X07') -gt 0 ]] && cmp -s <(listing OUT3.TXT) <(listing OUT4.TXT) ||
-  { echo "bench/run.sh: the mismatched-case listing differs from the exact-case one" >&2; exit 1; }
-
-# Medians over short rounds: a round times cat and glimlist back to back, then the peer, then
-# the two crowded directories, each its median of a few runs. A figure is the median of its
-# rounds, a ratio the median of the rounds' ratios: side by side, a busy moment of the
-# machine spoils a round, not the figure.
+# Medians over short rounds: a round times cat and glimlist back to back, then the peer (and
+# in the full run the two crowded directories), each its median of a few runs. A figure is
+# the median of its rounds, a ratio the median of the rounds' ratios: side by side, a busy
+# moment of the machine spoils a round, not the figure.
 timed() {  # timed RUNS WARMUP COMMAND... : prints each command's median in ms, on one line
   local n=$1 warmup=$2
   shift 2
@@ -67,6 +52,92 @@ timed() {  # timed RUNS WARMUP COMMAND... : prints each command's median in ms, 
     { cat hyperfine.err >&2; exit 1; }
   awk -F, 'NR > 1 { printf "%s%.3f", (NR > 2 ? " " : ""), $4 * 1000 } END { print "" }' round.csv
 }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk "{ print ${1} }" "${2:-rounds}" | median; }  # column_median AWK-EXPRESSION [FILE]
+
+# Like is compared with like: the peer's bulletin must be glimlist's.
+same_bulletin() {  # same_bulletin NODE
+  "${glim}" "$1" "OUT$1.TXT" HEADER.ANS >/dev/null
+  "${naive}" "$1" "NAIVE$1.TXT" HEADER.ANS >/dev/null
+  cmp -s "OUT$1.TXT" "NAIVE$1.TXT" ||
+    { echo "bench/run.sh: glimlist and the naive peer made different bulletins for node $1" >&2; exit 1; }
+}
+
+# How the cost grows with the log: node E holds 10^E records, 1 in 10^4 of them today's.
+# Every log is written first and each round goes through all of them, so a busy moment of
+# the machine spoils one round of every size rather than one size.
+scaling() {
+  local sizes=(4 5 6 7) glim_runs=(21 11 5 3) peer_runs=(11 5 1 1) rounds=7 e i r side peer
+  for e in "${sizes[@]}"; do
+    "${gen}" "${work}" --node "${e}" --records $((10 ** e)) --today $((10 ** e / 10000))
+  done
+  sync "${work}"/c/BBS/NODE*/UPLOAD.DAT
+  cd "${work}"
+  for e in "${sizes[@]}"; do same_bulletin "${e}"; done
+  for ((r = 0; r < rounds; r++)); do
+    for i in "${!sizes[@]}"; do
+      e=${sizes[i]}
+      side=$(timed "${glim_runs[i]}" 1 "cat c/BBS/NODE${e}/UPLOAD.DAT" "${glim} ${e} OUT${e}.TXT HEADER.ANS")
+      peer=$(timed "${peer_runs[i]}" 0 "${naive} ${e} NAIVE${e}.TXT HEADER.ANS")
+      echo "${side} ${peer}" >>"rounds.${e}"
+    done
+  done
+
+  local table="${bench}/scaling.txt" svg="${bench}/scaling.svg"
+  {
+    echo "# Median time in ms of ${rounds} rounds: cat of the upload log, glimlist, the naive per-record peer"
+    echo "# $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
+      "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo); $(date -u +%Y-%m-%d)"
+    printf '%-10s %6s %10s %10s %10s\n' "#records" today cat glimlist naive
+    for e in "${sizes[@]}"; do
+      printf '%-10s %6s %10s %10s %10s\n' $((10 ** e)) $((10 ** e / 10000)) "$(column_median '$1' "rounds.${e}")" \
+        "$(column_median '$2' "rounds.${e}")" "$(column_median '$3' "rounds.${e}")"
+    done
+  } >"${table}"
+  cat "${table}"
+  gnuplot <<PLOT
+set terminal svg size 720,480 dynamic enhanced font "sans,13" background rgb "white"
+set output "${svg}"
+set title "Time against the length of the upload log (1 in 10^4 records today's)"
+set logscale xy
+set xrange [5000:20000000]
+set format x "10^{%L}"
+set format y "%g"
+set xlabel "records in the upload log"
+set ylabel "time in ms (median of ${rounds} rounds)"
+set grid
+set key top left
+plot "${table}" using 1:5 with linespoints lw 2 pt 7 title "naive per-record peer", \
+     "" using 1:4 with linespoints lw 2 pt 5 title "glimlist", \
+     "" using 1:3 with linespoints lw 2 pt 9 dt 2 title "cat of the log"
+PLOT
+  echo "wrote ${table} and ${svg}"
+}
+if [[ ${mode} == scaling ]]; then
+  scaling
+  exit 0
+fi
+
+# Node 1: the long log; node 2: an empty log; nodes 3 and 4: every record today's and its
+# file on disk, in one directory of as many files, named as in the log (3: each presence
+# test is one lstat) and in the other case (4: found through the directory's listing).
+"${gen}" "${work}" --node 1 --records "${records}" --today "${today}"
+"${gen}" "${work}" --node 2 --records 0 --today 0
+"${gen}" "${work}" --node 3 --records "${crowd}" --today "${crowd}" --present 100
+"${gen}" "${work}" --node 4 --records "${crowd}" --today "${crowd}" --present 100 --mismatch
+sync "${work}"/c/BBS/NODE*/UPLOAD.DAT  # no writeback of the new log while it is timed
+
+cd "${work}"
+log=c/BBS/NODE1/UPLOAD.DAT
+
+# The listing of the mismatched directory must be the listing of the exact one.
+same_bulletin 1
+"${glim}" 3 OUT3.TXT HEADER.ANS >/dev/null
+"${glim}" 4 OUT4.TXT HEADER.ANS >/dev/null
+listing() { sed -n '2,/^\r$/p' "$1"; }
+[[ $(listing OUT3.TXT | grep -c '@X07') -gt 0 ]] && cmp -s <(listing OUT3.TXT) <(listing OUT4.TXT) ||
+  { echo "bench/run.sh: the mismatched-case listing differs from the exact-case one" >&2; exit 1; }
+
 : >rounds  # per round: cat glimlist naive exact other-case (ms)
 for ((r = 0; r < rounds; r++)); do
   side=$(timed "${runs}" 1 "cat ${log}" "${glim} 1 OUT1.TXT HEADER.ANS")
@@ -74,8 +145,6 @@ for ((r = 0; r < rounds; r++)); do
   dirs=$(timed "${runs}" 1 "${glim} 3 OUT3.TXT HEADER.ANS" "${glim} 4 OUT4.TXT HEADER.ANS")
   echo "${side} ${peer} ${dirs}" >>rounds
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column_median() { awk "{ print ${1} }" rounds | median; }  # column_median AWK-EXPRESSION
 
 # Peak RSS in KiB (median of a few runs) of the long log and of the empty one.
 rss() {
