@@ -1,5 +1,6 @@
 // glimview: shows a Glimmerlog bulletin, or any text with the host's colour codes, as a
-// caller's screen shows it: ANSI colour on a terminal, plain text, or an HTML page.
+// caller's screen shows it: ANSI colour on a terminal, plain text, an HTML page, an ANSI art
+// file or a PNG picture.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "options.h"
+#include "picture.h"
 #include "screen.h"
 #include "view.h"
 
@@ -54,6 +56,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     ViewMode mode = ChosenMode(options, OutputIsTerminal());
+    if (mode == ViewMode::Picture && !PicturesAvailable()) {
+        std::cerr << "glimview: --png is not available in this build (it was built without libansilove)\n";
+        return 2;
+    }
+    if (mode == ViewMode::Picture && OutputIsTerminal()) {
+        std::cerr << "glimview: --png writes a PNG picture, which a terminal cannot show: send it to a file "
+                     "or a pipe, as in glimview --png NEWFILES.BBS > newfiles.png\n";
+        return 2;
+    }
     UseRawStandardStreams();
 
     std::string bulletin;
@@ -64,7 +75,9 @@ int main(int argc, char** argv) {
     }
     try {
         std::string shown = Render(bulletin, mode, TitleOf(options.file));
-        if (!WriteToOutput(shown)) {
+        // An ANSI art file and a picture are bytes for a file or a program, never text to convert.
+        bool bytes = mode == ViewMode::AnsiArt || mode == ViewMode::Picture;
+        if (!(bytes ? WriteBytesToOutput(shown) : WriteToOutput(shown))) {
             std::cerr << "glimview: cannot write the preview: " << std::strerror(errno) << "\n";
             return 1;
         }

@@ -12,6 +12,10 @@ bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& option
             mode = ViewMode::Plain;
         else if (!onlyFiles && word == "--html")
             mode = ViewMode::Html;
+        else if (!onlyFiles && word == "--ans")
+            mode = ViewMode::AnsiArt;
+        else if (!onlyFiles && word == "--png")
+            mode = ViewMode::Picture;
         else if (!onlyFiles && (word == "-h" || word == "--help"))
             options.help = true;
         else if (!onlyFiles && word == "--")
@@ -28,7 +32,7 @@ bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& option
         }
         if (mode) {
             if (options.mode && *options.mode != *mode) {
-                error = "choose one of --ansi, --plain and --html";
+                error = "choose one of --ansi, --plain, --html, --ans and --png";
                 return false;
             }
             options.mode = mode;
@@ -43,10 +47,12 @@ ViewMode ChosenMode(const ViewOptions& options, bool outputIsTerminal) {
 }
 
 std::string ViewUsage() {
-    return "usage: glimview [--ansi | --plain | --html] [FILE]\n"
+    return "usage: glimview [--ansi | --plain | --html | --ans | --png] [FILE]\n"
            "Shows a bulletin with the host's @X colour codes as a caller's screen shows it.\n"
            "  --ansi   ANSI colour (the default when standard output is a terminal)\n"
            "  --plain  the text with the colour codes removed (the default otherwise)\n"
            "  --html   a standalone HTML page\n"
+           "  --ans    an ANSI art file for BBS software: code page 437, ANSI.SYS colours\n"
+           "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n"
            "FILE is read as code page 437; without FILE, or with -, standard input is read.\n";
 }

@@ -1,4 +1,4 @@
-// glimview's command line: glimview [--ansi | --plain | --html] [FILE].
+// glimview's command line: glimview [--ansi | --plain | --html | --ans | --png] [FILE].
 #pragma once
 
 #include <optional>

@@ -11,6 +11,9 @@ bool OutputIsTerminal();
 // Makes standard input and output carry raw bytes, with no line-end translation.
 void UseRawStandardStreams();
 
+// Writes the bytes to standard output as they are, on a terminal too; false when the write fails.
+bool WriteBytesToOutput(std::string_view bytes);
+
 // Writes the UTF-8 text (with its ANSI colour sequences) to standard output so that a
 // terminal shows it; false when the write fails.
 bool WriteToOutput(std::string_view utf8);

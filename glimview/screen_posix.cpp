@@ -11,9 +11,11 @@ bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void UseRawStandardStreams() {}
 
-bool WriteToOutput(std::string_view utf8) {
-    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() && std::fflush(stdout) == 0;
+bool WriteBytesToOutput(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
+
+bool WriteToOutput(std::string_view utf8) { return WriteBytesToOutput(utf8); }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
     static iconv_t converter = iconv_open("UTF-8", "CP437");

@@ -37,12 +37,14 @@ void UseRawStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool WriteBytesToOutput(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
 bool WriteToOutput(std::string_view utf8) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    if (!GetConsoleMode(out, &mode)) {
-        return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() && std::fflush(stdout) == 0;
-    }
+    if (!GetConsoleMode(out, &mode)) return WriteBytesToOutput(utf8);
     // A console: UTF-16 needs no change of its code page, and the colour sequences are
     // turned on for this write only.
     std::wstring wide = WideOf(utf8, CP_UTF8);

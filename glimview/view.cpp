@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "picture.h"
 #include "screen.h"
 
 namespace {
@@ -17,12 +18,12 @@ int HexValue(char c) {
     return -1;
 }
 
-// True when line holds a colour code with two hexadecimal digits at position at; the
+// True when text holds a colour code with two hexadecimal digits at position at; the
 // attribute it sets goes to attribute.
-bool ColourCodeAt(std::string_view line, std::size_t at, std::uint8_t& attribute) {
-    if (line.size() - at < 4 || line[at] != '@' || line[at + 1] != 'X') return false;
-    int background = HexValue(line[at + 2]);
-    int foreground = HexValue(line[at + 3]);
+bool ColourCodeAt(std::string_view text, std::size_t at, std::uint8_t& attribute) {
+    if (text.size() - at < 4 || text[at] != '@' || text[at + 1] != 'X') return false;
+    int background = HexValue(text[at + 2]);
+    int foreground = HexValue(text[at + 3]);
     if (background < 0 || foreground < 0) return false;
     attribute = static_cast<std::uint8_t>(background * 16 + foreground);
     return true;
@@ -142,6 +143,32 @@ std::string AnsiAttribute(std::uint8_t attribute) {
     return sgr + "m";
 }
 
+std::string AnsiSysAttribute(std::uint8_t attribute) {
+    std::string sgr = "\x1b[0";
+    if (attribute & 0x08) sgr += ";1";
+    if (attribute & 0x80) sgr += ";5";
+    sgr += ";" + std::to_string(30 + kAnsiColour[attribute & 0x07u]);
+    sgr += ";" + std::to_string(40 + kAnsiColour[(attribute >> 4) & 0x07u]);
+    return sgr + "m";
+}
+
+std::string RenderAnsiArt(std::string_view bulletin) {
+    const std::string_view text = bulletin.substr(0, bulletin.find(kCtrlZ));
+    std::string out;
+    out.reserve(bulletin.size() + bulletin.size() / 2);
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint8_t code = 0;
+        if (ColourCodeAt(text, at, code)) {
+            out += AnsiSysAttribute(code);
+            at += 4;
+        } else {
+            out += text[at++];
+        }
+    }
+    out.append(bulletin.substr(text.size()));
+    return out;
+}
+
 std::string RenderAnsi(std::string_view bulletin) {
     static const std::string kReset = "\x1b[0m";
     std::string out;
@@ -195,6 +222,8 @@ std::string Render(std::string_view bulletin, ViewMode mode, std::string_view ti
         case ViewMode::Ansi: return RenderAnsi(bulletin);
         case ViewMode::Plain: return RenderPlain(bulletin);
         case ViewMode::Html: return RenderHtml(bulletin, title);
+        case ViewMode::AnsiArt: return RenderAnsiArt(bulletin);
+        case ViewMode::Picture: return PictureOfAnsiArt(RenderAnsiArt(bulletin));
     }
     return {};
 }

@@ -1,7 +1,9 @@
-// The built glimview on a pseudo-terminal, on redirected output and on bad command lines.
+// The built glimview on a pseudo-terminal, on redirected output and on bad command lines
+// and files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -44,6 +46,10 @@ class GlimviewCli : public ::testing::Test {
     [[noreturn]] static void Exec(const std::vector<std::string>& words) {
         std::vector<char*> argv;
         std::string program = GLIMVIEW_BIN;
+        // A cross build names qemu-user here: glimview runs through it (no binfmt_misc needed).
+        const char* emulator = std::getenv("GLIMVIEW_EMULATOR");
+        std::string qemu = emulator ? emulator : "";
+        if (!qemu.empty()) argv.push_back(qemu.data());
         argv.push_back(program.data());
         std::vector<std::string> copy = words;
         for (std::string& w : copy) argv.push_back(w.data());
@@ -52,10 +58,11 @@ class GlimviewCli : public ::testing::Test {
         _exit(127);
     }
 
+    // The exit code, or minus the number of the signal that ended the child.
     static int ExitCode(pid_t pid) {
         int status = 0;
         waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
     }
 
     // Runs glimview with standard input from stdinFrom and output to files (or to stdoutTo).
@@ -75,6 +82,27 @@ class GlimviewCli : public ::testing::Test {
         Outcome r;
         r.exitCode = ExitCode(pid);
         if (stdoutTo.empty()) r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    // Runs glimview with standard output on a pipe whose reading end is already closed.
+    Outcome ToClosedPipe(const std::vector<std::string>& words) {
+        const fs::path err = dir / "err";
+        int ends[2];
+        if (pipe(ends) != 0) return {};
+        close(ends[0]);
+        pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGPIPE, SIG_DFL);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(ends[1], 1);
+            dup2(e, 2);
+            Exec(words);
+        }
+        close(ends[1]);
+        Outcome r;
+        r.exitCode = ExitCode(pid);
         r.err = Slurp(err);
         return r;
     }
@@ -111,6 +139,15 @@ TEST_F(GlimviewCli, ColourOnATerminalPlainWhenRedirected) {
     EXPECT_EQ(asked.out, terminal.out);
 }
 
+// ANSI art goes out as the bulletin's own bytes, to a file and to a terminal alike.
+TEST_F(GlimviewCli, AnsiArtIsWrittenAsBytes) {
+    const std::string art = "\x1b[0;1;37;44m\xC9\xCD\xBB\x1b[0;37;40m\r\n\x1b[0;35;40mGONE.ZIP \r\n\x01\r\n";
+    Outcome file = Redirected({"--ans", (dir / "NEWFILES.BBS").string()});
+    EXPECT_EQ(file.exitCode, 0);
+    EXPECT_EQ(file.out, art);
+    EXPECT_EQ(OnTerminal({"--ans", (dir / "NEWFILES.BBS").string()}).out, art);
+}
+
 TEST_F(GlimviewCli, HtmlPageIsTitledWithTheFileName) {
     Outcome page = Redirected({"--html", (dir / "NEWFILES.BBS").string()});
     EXPECT_EQ(page.exitCode, 0);
@@ -131,6 +168,43 @@ TEST_F(GlimviewCli, FailuresGoToStandardErrorWithTheirExitCodes) {
     Outcome full = Redirected({(dir / "NEWFILES.BBS").string()}, "/dev/null", "/dev/full");
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_NE(full.err.find("cannot write"), std::string::npos);
+}
+
+// ANSI art and pictures on a missing file, a full disk, a closed pipe and a terminal. A
+// build without libansilove refuses every --png alike.
+TEST_F(GlimviewCli, AnsiArtAndPictureFailures) {
+    const std::string bulletin = (dir / "NEWFILES.BBS").string(), missing = (dir / "MISSING.BBS").string();
+    const std::string noPng = "--png is not available in this build";
+    enum class To { File, DevFull, ClosedPipe, Terminal };
+    const struct {
+        std::vector<std::string> words;
+        To to;
+        int exitCode;  // minus a signal's number
+        std::string said;
+    } cases[] = {
+        {{"--ans", missing}, To::File, 1, "cannot read " + missing},
+        {{"--ans", bulletin}, To::DevFull, 1, "cannot write"},
+        {{"--ans", bulletin}, To::ClosedPipe, -SIGPIPE, ""},
+        {{"--png", missing}, To::File, GLIMVIEW_PNG ? 1 : 2, GLIMVIEW_PNG ? "cannot read " + missing : noPng},
+        {{"--png", bulletin}, To::DevFull, GLIMVIEW_PNG ? 1 : 2, GLIMVIEW_PNG ? "cannot write" : noPng},
+        {{"--png", bulletin}, To::ClosedPipe, GLIMVIEW_PNG ? -SIGPIPE : 2, GLIMVIEW_PNG ? "" : noPng},
+        {{"--png", bulletin}, To::Terminal, 2, GLIMVIEW_PNG ? "which a terminal cannot show" : noPng},
+    };
+    for (const auto& c : cases) {
+        Outcome r = c.to == To::File       ? Redirected(c.words)
+                    : c.to == To::DevFull  ? Redirected(c.words, "/dev/null", "/dev/full")
+                    : c.to == To::Terminal ? OnTerminal(c.words)
+                                           : ToClosedPipe(c.words);
+        const std::string what = ::testing::PrintToString(c.words) + " to " + std::to_string(static_cast<int>(c.to));
+        EXPECT_EQ(r.exitCode, c.exitCode) << what;
+        // On the terminal the message itself is all there is to see: no picture.
+        const std::string& said = c.to == To::Terminal ? r.out : r.err;
+        EXPECT_NE(said.find(c.said), std::string::npos) << what << ": " << said;
+        EXPECT_EQ(said.find("PNG\r\n"), std::string::npos) << what;
+        if (c.to == To::File) {
+            EXPECT_EQ(r.out, "") << what;
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ TEST(GlimviewOptions, ModeAndFile) {
         {{"--html", "-"}, true, ViewMode::Html, "-"},
         {{"--html", "--html"}, false, ViewMode::Html, ""},
         {{"--", "--html"}, true, ViewMode::Ansi, "--html"},
+        {{"--ans", "b.txt"}, true, ViewMode::AnsiArt, "b.txt"},
+        {{"--png"}, false, ViewMode::Picture, ""},
     };
     for (const auto& c : cases) {
         ViewOptions options;
@@ -32,10 +34,7 @@ TEST(GlimviewOptions, ModeAndFile) {
 
 TEST(GlimviewOptions, RefusesWhatIsNoCommandLine) {
     const std::vector<std::string> refused[] = {
-        {"--colour"},
-        {"-x"},
-        {"a.txt", "b.txt"},
-        {"--ansi", "--html"},
+        {"--colour"}, {"-x"}, {"a.txt", "b.txt"}, {"--ansi", "--html"}, {"--ans", "--png"},
     };
     for (const auto& words : refused) {
         ViewOptions options;

@@ -50,6 +50,37 @@ TEST(GlimviewAnsi, ColourCodesBecomeSgrSequences) {
     for (const AnsiCase& c : cases) EXPECT_EQ(RenderAnsi(c.bulletin), c.shown) << c.name;
 }
 
+// ANSI art keeps every byte of the bulletin but its colour codes, which become ANSI.SYS
+// sequences: 1 makes a foreground bright and 5 a background, since 90-97 and 100-107 are
+// unknown to BBS terminals and ANSI viewers.
+TEST(GlimviewAnsiArt, OnlyColourCodesChange) {
+    const struct {
+        const char* name;
+        std::string bulletin;
+        std::string art;
+    } cases[] = {
+        {"light grey", "@X07A", "\x1b[0;37;40mA"},
+        {"red on cyan", "@X34A", "\x1b[0;31;46mA"},
+        {"bright white on blue", "@X1FA", "\x1b[0;1;37;44mA"},
+        {"dark grey on brown", "@X68A", "\x1b[0;1;30;43mA"},
+        {"bright background blinks", "@X8CA", "\x1b[0;1;5;31;40mA"},
+        {"black on grey, blinking", "@XF0A", "\x1b[0;5;30;47mA"},
+        {"lower-case digits", "@X3aA", "\x1b[0;1;32;46mA"},
+        {"every code is kept, the same again too", "@X07A@X07B", "\x1b[0;37;40mA\x1b[0;37;40mB"},
+        {"an @ before a code stays", "@@X1FA", "@\x1b[0;1;37;44mA"},
+        {"not hexadecimal", "@XZZHi", "@XZZHi"},
+        {"one digit only", "@X1GHi", "@X1GHi"},
+        {"lower-case x is no code", "@x1FHi", "@x1FHi"},
+        {"a code cut by the line end", "Hi@X1\r\nA", "Hi@X1\r\nA"},
+        {"a marker at the end", "Hi@X", "Hi@X"},
+        {"code page 437, line ends and the closing line stay", "@X1F\xC9\xCD\xBB\tx\r\nB\n\r\n\x01\r\n",
+         "\x1b[0;1;37;44m\xC9\xCD\xBB\tx\r\nB\n\r\n\x01\r\n"},
+        {"after a Ctrl-Z every byte stays, codes too", "@X1FA\x1A@X1FB", "\x1b[0;1;37;44mA\x1A@X1FB"},
+        {"empty bulletin", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RenderAnsiArt(c.bulletin), c.art) << c.name;
+}
+
 // The host's code page 437: box drawing, shading and accented letters come out as the
 // characters a caller's PC shows, not as Latin-1 or question marks.
 TEST(GlimviewCodePage, Cp437BytesBecomeTheirCharacters) {

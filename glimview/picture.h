@@ -1,0 +1,15 @@
+// glimview's pictures: a bulletin's ANSI art drawn as a caller's 80-column screen in the PC
+// font, as a PNG file. Debian's libansilove draws them where this build has it; a build
+// without it (the Windows one among them) has no pictures.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when this build of glimview can draw pictures.
+bool PicturesAvailable();
+
+// The bytes of a PNG of the ANSI art as an 80-column screen in the PC's code page 437 font,
+// 8 by 16 pixels a character, a blinking background shown bright; std::runtime_error when
+// the picture cannot be drawn.
+std::string PictureOfAnsiArt(std::string_view ansiArt);

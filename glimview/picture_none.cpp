@@ -1,0 +1,10 @@
+// Pictures in a build without libansilove: there are none.
+#include <stdexcept>
+
+#include "picture.h"
+
+bool PicturesAvailable() { return false; }
+
+std::string PictureOfAnsiArt(std::string_view) {
+    throw std::runtime_error("--png is not available in this build of glimview (built without libansilove)");
+}
