@@ -23,6 +23,12 @@
 
 extern char** environ;
 
+// A 32-bit build without large-file support lists an upload past 2 GiB as missing, cannot open
+// a log that size, fails case-blind lookups on file systems with 64-bit directory offsets and
+// ends its dates in 2038. The build sets _FILE_OFFSET_BITS=64 and _TIME_BITS=64 to avoid that.
+static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with -D_FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) >= 8, "time_t must be 64 bits: build with -D_TIME_BITS=64");
+
 namespace os {
 namespace {
 

@@ -113,9 +113,11 @@ std::string ProgramFile() { return Program(); }
 
 bool Emulated() { return !Env("GLIMLIST_EMULATOR", "").empty(); }
 
+bool UnderWine() { return Env("GLIMLIST_PATH_STYLE", "posix") == "wine"; }
+
 std::string HostPath(const fs::path& path) {
     std::string p = fs::absolute(path).lexically_normal().string();
-    if (Env("GLIMLIST_PATH_STYLE", "posix") != "wine") return p;
+    if (!UnderWine()) return p;
     for (char& c : p) c = c == '/' ? '\\' : c;
     return "Z:" + p;
 }

@@ -2,8 +2,9 @@
 // directory, and hands back what it wrote on standard output and its exit code.
 //
 // GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
-// optional program to run it through (a Wine wrapper for the Windows build), and
-// GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees them (Z:\...).
+// optional program to run it through (a Wine wrapper for the Windows build, qemu-user for a
+// cross build), and GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees
+// them (Z:\...) and marks the Windows build.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,10 +59,14 @@ std::map<std::string, std::string> BaseEnvironment();
 // The program file under test (GLIMLIST_BIN or the build's own).
 std::string ProgramFile();
 
-// True when the program runs through an emulator (Wine): terminal and signal cases skip.
-// A file without any write permission bit is what Wine shows as read-only, so the
-// read-only cases run under it too.
+// True when the program runs through an emulator (Wine or qemu-user): cases that preload
+// into it or count its descriptors skip.
 bool Emulated();
+
+// True when the program is glimlist.exe under Wine: terminal, signal and POSIX name cases
+// skip. A file without any write permission bit is what Wine shows as read-only, so the
+// read-only cases run under it too.
+bool UnderWine();
 
 // The path as the program under test spells it (POSIX, or Z:\... under Wine).
 std::string HostPath(const fs::path& path);

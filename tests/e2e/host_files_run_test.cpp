@@ -57,7 +57,7 @@ class ConfigFailureRun : public HostTest, public ::testing::WithParamInterface<C
 
 TEST_P(ConfigFailureRun, ReportsOnALineOfItsOwnAndCreatesNothing) {
     const ConfigCase& c = GetParam();
-    if (c.nativeOnly && Emulated()) GTEST_SKIP() << "POSIX names or permission bits";
+    if (c.nativeOnly && UnderWine()) GTEST_SKIP() << "POSIX names or permission bits";
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
     WriteStats();
     Write("HEADER.TXT", "HEADER\r\n");
@@ -210,7 +210,7 @@ TEST_F(UploadLogRun, PresenceOfTheUploadedFiles) {
 }
 
 TEST_F(UploadLogRun, PresenceCountsSpecialEntries) {
-    if (Emulated()) GTEST_SKIP() << "POSIX symbolic links and FIFOs";
+    if (UnderWine()) GTEST_SKIP() << "POSIX symbolic links and FIFOs";
     WriteHost({{"C:\\FILES\\DANGLING", Today()}, {"C:\\FILES\\FIFO", Today()}, {"C:\\FILES\\LOOP", Today()}});
     fs::create_directories(C() / "FILES");
     fs::create_symlink("nowhere", C() / "FILES" / "DANGLING");
@@ -261,7 +261,7 @@ TEST_F(DosNamesRun, FindsTheHostsFilesWhateverTheirCaseAndDrive) {
 // Several entries equal to a name ignoring case: the exact spelling, else the smallest in
 // byte order.
 TEST_F(DosNamesRun, AmongSeveralCaseMatchesTakesTheExactThenTheSmallest) {
-    if (Emulated()) GTEST_SKIP() << "Wine resolves case itself";
+    if (UnderWine()) GTEST_SKIP() << "Wine resolves case itself";
     WriteStats();
     Write("HEADER.TXT", "");
     auto log = [&](const std::string& dir, const std::string& file) {
@@ -314,7 +314,7 @@ class MountedRun : public HostTest {
    protected:
     void SetUp() override {
         HostTest::SetUp();
-        if (Emulated()) GTEST_SKIP() << "mount tests run on the native build";
+        if (UnderWine()) GTEST_SKIP() << "mount tests run on the native build";
         if (mount("tmpfs", C().c_str(), "tmpfs", 0, "size=1m") != 0) {
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
         }

@@ -71,7 +71,7 @@ class ConsoleRun : public HostTest {};
 // The console passes every write on at once to a terminal and buffers it for a file; what
 // arrives is the same bytes either way, a run-time error report included.
 TEST_F(ConsoleRun, FileAndTerminalReceiveTheSameBytes) {
-    if (Emulated()) GTEST_SKIP() << "needs a pseudo-terminal";
+    if (UnderWine()) GTEST_SKIP() << "needs a pseudo-terminal";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
     struct Case {
         const char* name;
@@ -133,7 +133,7 @@ class UserBreakRun : public HostTest {};
 // The run is held on a header that is a FIFO nobody writes to: it has created the
 // bulletin and is opening the header when the break comes.
 TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
-    if (Emulated()) GTEST_SKIP() << "needs POSIX signals and a FIFO";
+    if (UnderWine()) GTEST_SKIP() << "needs POSIX signals and a FIFO";
     WriteConfig();
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
     WriteStats();
@@ -164,7 +164,7 @@ std::string FakeTimeLibrary() {
 class TodayStampRun : public HostTest {};
 
 TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
-    if (Emulated()) GTEST_SKIP() << "libfaketime works on the native program";
+    if (Emulated()) GTEST_SKIP() << "libfaketime preloads only into a native program";
     const std::string faketime = FakeTimeLibrary();
     if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
     struct Case {

@@ -16,7 +16,7 @@ namespace {
 class WindowsTest : public HostTest {
    protected:
     void SetUp() override {
-        if (!Emulated()) GTEST_SKIP() << "for the Windows build under Wine";
+        if (!UnderWine()) GTEST_SKIP() << "for the Windows build under Wine";
         HostTest::SetUp();
     }
 };

@@ -111,7 +111,7 @@ TEST_F(HostileData, NamesWithNulHighBytesAndPast79Characters) {
     const std::string high = "\xC9\xCD\xBB\xE9";
     // How the files and the word are named on this machine: Windows takes the host's bytes
     // through the OEM code page (437), so under Wine they are the UTF-8 of those characters.
-    const std::string unixHigh = Emulated() ? "\u2554\u2550\u2557\u0398" : high;
+    const std::string unixHigh = UnderWine() ? "\u2554\u2550\u2557\u0398" : high;
     // A path of 98 characters reaches over the date field, whose bytes it then holds; the
     // search uses its first 79 characters.
     const FixtureUpload longUpload = {"C:\\FILES\\L" + std::string(88, 'o'), Today(), 98};
@@ -161,7 +161,7 @@ TEST_F(HostileData, DotDotAndWildcardNames) {
         std::string console;
     };
     // Windows refuses a wildcard in a name to open as an invalid name (123).
-    const int wildcard = Emulated() ? 123 : 2;
+    const int wildcard = UnderWine() ? 123 : 2;
     const Case cases[] = {
         {{"..", "BULLETIN.TXT", "HEADER.TXT"}, 2, kBanner + Report(2, "0002:0020")},               // Config...
         {{"*", "BULLETIN.TXT", "HEADER.TXT"}, wildcard, kBanner + Report(wildcard, "0002:0020")},  // no pattern
@@ -188,7 +188,7 @@ TEST_F(HostileVolume, ALogOfDistinctMissingFoldersRunsInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs far more address space than the program";
 #endif
-    if (Emulated()) GTEST_SKIP() << "POSIX resource limits";
+    if (Emulated()) GTEST_SKIP() << "the emulator's own mappings count against the address-space limit";
     std::vector<FixtureUpload> uploads;
     for (int i = 0; i < 300000; ++i) uploads.push_back({"C:\\FILES\\D" + std::to_string(i) + "\\F.ZIP", Today()});
     WriteHost(uploads);

@@ -100,7 +100,7 @@ TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
 // No free file handle: each open that finds none ends the run with 4 at its own site, but
 // the header's, which the run goes on without.
 TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
-    if (Emulated()) GTEST_SKIP() << "POSIX resource limits";
+    if (Emulated()) GTEST_SKIP() << "the emulator's own descriptors count against the open-file limit";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
     const std::string missing = HeaderNotFound("HEADER.TXT");
     struct Case {
@@ -154,7 +154,7 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
 // once with 255 and no report, the console holding only text of a normal run, the bulletin
 // only the beginning of a complete one, and the host's files as they were.
 TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
-    if (Emulated()) GTEST_SKIP() << "POSIX signals";
+    if (UnderWine()) GTEST_SKIP() << "POSIX signals";
     std::vector<FixtureUpload> uploads;
     for (int i = 0; i < 40000; ++i) {
         uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 500) + ".ZIP", i % 3 ? Today() : "01-01-90"});

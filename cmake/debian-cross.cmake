@@ -1,0 +1,47 @@
+# What the Linux cross toolchain files share: Debian's cross compiler for the GNU triplet
+# GLIMLIST_CROSS_TRIPLET, its sysroot /usr/<triplet> as the only place libraries, headers and
+# packages are found, and qemu-user (GLIMLIST_QEMU) running what the build runs, with the
+# target's libraries from that sysroot. The file that includes this one sets the triplet,
+# CMAKE_SYSTEM_PROCESSOR, GLIMLIST_QEMU and the Debian architecture GLIMLIST_DEB_ARCH.
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER ${GLIMLIST_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${GLIMLIST_CROSS_TRIPLET}-g++)
+
+set(GLIMLIST_CROSS_SYSROOT /usr/${GLIMLIST_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH ${GLIMLIST_CROSS_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks only at the target's own .pc files, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} ${GLIMLIST_CROSS_SYSROOT}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The binutils that read the target's binaries (the package's libc6 dependency).
+set(CMAKE_OBJDUMP ${GLIMLIST_CROSS_TRIPLET}-objdump)
+
+find_program(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})
+if(NOT GLIMLIST_QEMU_PROGRAM)
+  set(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})  # the tests say it is missing when they run
+endif()
+# iconv's modules for the target (glimview's code page 437): the sysroot has none, so they
+# are the multiarch libc6:<arch> package's when installed, else unpacked once into the build
+# folder by tools/cross-gconv.sh.
+if(EXISTS /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv/gconv-modules)
+  set(GLIMLIST_CROSS_GCONV /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv)
+else()
+  set(GLIMLIST_CROSS_GCONV ${CMAKE_BINARY_DIR}/gconv)
+  if(NOT EXISTS ${GLIMLIST_CROSS_GCONV}/gconv-modules AND NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
+    message(STATUS "Fetching libc6:${GLIMLIST_DEB_ARCH}'s iconv modules into ${GLIMLIST_CROSS_GCONV}")
+    execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/cross-gconv.sh ${GLIMLIST_DEB_ARCH} ${GLIMLIST_CROSS_GCONV}
+                    RESULT_VARIABLE _glimlist_gconv)
+    if(_glimlist_gconv)
+      message(WARNING "No iconv modules for ${GLIMLIST_DEB_ARCH}: glimview's tests fail under qemu-user")
+    endif()
+  endif()
+endif()
+# QEMU_LD_PREFIX rather than -L: a test that starts glimlist through qemu (GLIMLIST_QEMU_PROGRAM)
+# hands the same sysroot on in its environment.
+set(CMAKE_CROSSCOMPILING_EMULATOR env GCONV_PATH=${GLIMLIST_CROSS_GCONV} QEMU_LD_PREFIX=${GLIMLIST_CROSS_SYSROOT}
+                                  ${GLIMLIST_QEMU_PROGRAM})
