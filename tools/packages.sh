@@ -5,8 +5,10 @@
 # Building glimlist, glimview, the sample host and the man pages.
 GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
 # Running every suite of `cmake --workflow --preset default`, on top of the build list:
-# GoogleTest, libfaketime for the runs at a given clock, groff for the man-page check.
-GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base)
+# GoogleTest, libfaketime for the runs at a given clock, groff for the man-page check,
+# libansilove for glimview --png, ansilove to compare glimview's ANSI art with and libpng
+# to decode the pictures.
+GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev)
 
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off
