@@ -3,7 +3,7 @@
 # toolchain is there.
 set -euo pipefail
 source .ci/lib.sh
-need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip
+need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip libansilove-dev
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
 cmake --workflow --preset package
@@ -11,6 +11,7 @@ cmake --workflow --preset package
 deb=$(ls build-pkg/glimlist_*.deb)
 depends=$(dpkg-deb --field "${deb}" Depends)
 [[ ${depends} == *libc6* ]] || { echo "no shared-library dependencies in ${deb}: '${depends}'"; exit 1; }
+[[ ${depends} == *libansilove1* ]] || { echo "glimview --png's libansilove is not among the dependencies of ${deb}: '${depends}'"; exit 1; }
 [[ $(dpkg-deb --field "${deb}" Section) == utils ]] || { echo "${deb} is not in section utils"; exit 1; }
 
 # Some minimal systems keep dpkg from installing man pages; these ones are the point.
@@ -28,8 +29,11 @@ host=$(mktemp -d)
 build-pkg/glimlist-samplehost "${host}"
 (cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT HEADER.ANS)
 shown=$(glimview --plain "${host}/BULLETIN.TXT")
+glimview --png "${host}/BULLETIN.TXT" >"${host}/bulletin.png"
+signature=$(head -c 4 "${host}/bulletin.png" | od -An -tx1 | tr -d ' \n')
 rm -rf "${host}"
 [[ ${shown} == *"╔"*"Today Stats"* ]] || { echo "glimview showed: ${shown}"; exit 1; }
+[[ ${signature} == 89504e47 ]] || { echo "glimview --png wrote no PNG: ${signature}"; exit 1; }
 
 [[ $(man -w glimlist) == /usr/share/man/man1/glimlist.1.gz ]]
 for page in glimlist glimview; do
