@@ -11,5 +11,5 @@ bool PicturesAvailable();
 
 // The bytes of a PNG of the ANSI art as an 80-column screen in the PC's code page 437 font,
 // 8 by 16 pixels a character, a blinking background shown bright; std::runtime_error when
-// the picture cannot be drawn.
+// the picture cannot be drawn (an empty text among them).
 std::string PictureOfAnsiArt(std::string_view ansiArt);

@@ -10,6 +10,7 @@
 bool PicturesAvailable() { return true; }
 
 std::string PictureOfAnsiArt(std::string_view ansiArt) {
+    if (ansiArt.empty()) throw std::runtime_error("the bulletin is empty: there is nothing to draw");
     ansilove_ctx context;
     ansilove_options options;
     if (ansilove_init(&context, &options) != 0) throw std::runtime_error("libansilove cannot start");

@@ -170,10 +170,12 @@ TEST_F(GlimviewCli, FailuresGoToStandardErrorWithTheirExitCodes) {
     EXPECT_NE(full.err.find("cannot write"), std::string::npos);
 }
 
-// ANSI art and pictures on a missing file, a full disk, a closed pipe and a terminal. A
+// ANSI art and pictures on a missing or empty file, a full disk, a closed pipe and a terminal. A
 // build without libansilove refuses every --png alike.
 TEST_F(GlimviewCli, AnsiArtAndPictureFailures) {
     const std::string bulletin = (dir / "NEWFILES.BBS").string(), missing = (dir / "MISSING.BBS").string();
+    const std::string empty = (dir / "EMPTY.BBS").string();
+    std::ofstream(empty).close();
     const std::string noPng = "--png is not available in this build";
     enum class To { File, DevFull, ClosedPipe, Terminal };
     const struct {
@@ -189,6 +191,7 @@ TEST_F(GlimviewCli, AnsiArtAndPictureFailures) {
         {{"--png", bulletin}, To::DevFull, GLIMVIEW_PNG ? 1 : 2, GLIMVIEW_PNG ? "cannot write" : noPng},
         {{"--png", bulletin}, To::ClosedPipe, GLIMVIEW_PNG ? -SIGPIPE : 2, GLIMVIEW_PNG ? "" : noPng},
         {{"--png", bulletin}, To::Terminal, 2, GLIMVIEW_PNG ? "which a terminal cannot show" : noPng},
+        {{"--png", empty}, To::File, GLIMVIEW_PNG ? 1 : 2, GLIMVIEW_PNG ? "nothing to draw" : noPng},
     };
     for (const auto& c : cases) {
         Outcome r = c.to == To::File       ? Redirected(c.words)
