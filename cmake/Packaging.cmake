@@ -5,24 +5,39 @@ include(GNUInstallDirs)
 
 install(TARGETS glimlist)
 
+# A Release build, the one that is packaged and installed, is hardened as Debian builds its
+# packages: fortified C library calls, stack protection, relocations bound and made
+# read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
+if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
+  foreach(target glimlist glimview glimcore glimviewcore)
+    target_compile_options(${target} PRIVATE
+      "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
+  endforeach()
+  foreach(program glimlist glimview)
+    target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
+  endforeach()
+endif()
+
 add_subdirectory(man)
 
 set(CPACK_PACKAGE_NAME glimlist)
 set(CPACK_PACKAGE_VENDOR "Glimmerlog")
 set(CPACK_PACKAGE_CONTACT "Seed 2a43e63a maintainers <maintainers@users.noreply.c-seed-2a43e63a.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulletin of today's uploads for a DOS BBS host")
+# Lines of at most 79 characters: the .deb's control file indents each by one.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "glimlist reads a DOS BBS host's node configuration, upload log and node statistics and "
-    "writes a text bulletin of today's uploads, colour-coded and centred, for the host to show "
-    "its callers. glimview shows such a bulletin as a caller's screen shows it: ANSI colour, "
-    "plain text or an HTML page.")
+    "glimlist reads a DOS BBS host's node configuration, upload log and node\n"
+    "statistics and writes a text bulletin of today's uploads, colour-coded and\n"
+    "centred, for the host to show its callers. glimview shows such a bulletin as\n"
+    "a caller's screen shows it: ANSI colour, plain text or an HTML page.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-x86_64")
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 else()
+  add_subdirectory(dist)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
