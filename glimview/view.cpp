@@ -147,8 +147,11 @@ std::string AnsiSysAttribute(std::uint8_t attribute) {
     std::string sgr = "\x1b[0";
     if (attribute & 0x08) sgr += ";1";
     if (attribute & 0x80) sgr += ";5";
-    sgr += ";" + std::to_string(30 + kAnsiColour[attribute & 0x07u]);
-    sgr += ";" + std::to_string(40 + kAnsiColour[(attribute >> 4) & 0x07u]);
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in ";" + std::to_string(...).
+    sgr += ";";
+    sgr += std::to_string(30 + kAnsiColour[attribute & 0x07u]);
+    sgr += ";";
+    sgr += std::to_string(40 + kAnsiColour[(attribute >> 4) & 0x07u]);
     return sgr + "m";
 }
 
