@@ -9,6 +9,10 @@ GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
 # libansilove for glimview --png, ansilove to compare glimview's ANSI art with and libpng
 # to decode the pictures.
 GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev)
+# The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
+# top of the build list: the cross compilers, qemu-user, GoogleTest's sources, dpkg-dev.
+GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu
+                         g++-s390x-linux-gnu googletest dpkg-dev)
 
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off
