@@ -43,7 +43,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
+    # A cross build (cmake/linux-<arch>.cmake) packages for its target, whose binaries
+    # dpkg-shlibdeps cannot read: cmake/deb-depends.cmake works Depends out when cpack runs.
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GLIMLIST_DEB_ARCH})
+    set(CPACK_GLIMLIST_OBJDUMP ${CMAKE_OBJDUMP})
+    set(CPACK_GLIMLIST_BINARIES ${PROJECT_BINARY_DIR}/glimlist ${PROJECT_BINARY_DIR}/glimview/glimview)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
 endif()
 
 include(CPack)
