@@ -3,7 +3,7 @@
 # toolchain is there.
 set -euo pipefail
 source .ci/lib.sh
-need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip libansilove-dev
+need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip libansilove-dev lintian systemd
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
 cmake --workflow --preset package
@@ -13,6 +13,19 @@ depends=$(dpkg-deb --field "${deb}" Depends)
 [[ ${depends} == *libc6* ]] || { echo "no shared-library dependencies in ${deb}: '${depends}'"; exit 1; }
 [[ ${depends} == *libansilove1* ]] || { echo "glimview --png's libansilove is not among the dependencies of ${deb}: '${depends}'"; exit 1; }
 [[ $(dpkg-deb --field "${deb}" Section) == utils ]] || { echo "${deb} is not in section utils"; exit 1; }
+
+# Debian's checks: no error, no warning and no informational tag but these, accepted:
+# - typo-in-manual-page: glimlist(1) quotes the program's message "SYSTEM enviroment not
+#   set!" exactly as the host spells it;
+# - binary-has-unneeded-section: .comment holds the compilers' names, from the C start-up
+#   files and the static libstdc++ too; a few hundred bytes that do no harm;
+# - hardening-no-fortify-functions: glimview is built fortified, but its C library calls
+#   copy into buffers whose size the compiler cannot know, so none can be checked.
+lintian --fail-on error,warning,info --display-info \
+  --suppress-tags typo-in-manual-page,binary-has-unneeded-section,hardening-no-fortify-functions "${deb}"
+version=$(dpkg-deb --field "${deb}" Version)
+changelog=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - ./usr/share/doc/glimlist/changelog.gz | gzip -dc | head -n 1)
+[[ ${changelog} == "glimlist (${version}) "* ]] || { echo "the changelog's last entry is not ${version}: ${changelog}"; exit 1; }
 
 # Some minimal systems keep dpkg from installing man pages; these ones are the point.
 dpkg --path-include='/usr/share/man/man1/glim*' -i "${deb}"
@@ -41,13 +54,29 @@ for page in glimlist glimview; do
   [[ -z ${warnings} ]] || { echo "man ${page} warns: ${warnings}"; exit 1; }
 done
 MANWIDTH=80 man glimlist | grep -q '^EXIT STATUS' || { echo "man glimlist shows no EXIT STATUS"; exit 1; }
+nm -D /usr/bin/glimlist | grep -q '_chk@' || { echo "/usr/bin/glimlist calls no fortified C library function"; exit 1; }
+
+# The systemd units: they load and name an installed program and man page, the package
+# enables neither, and the service's sandbox is scored (offline: no running systemd needed),
+# as shipped and with the drop-in naming the owner of the host's files.
+units=(/usr/lib/systemd/system/glimlist@.service /usr/lib/systemd/system/glimlist@.timer)
+systemd-analyze verify "${units[@]}"
+for unit in glimlist@1.service glimlist@1.timer; do
+  state=$(systemctl --root=/ is-enabled "${unit}" 2>&1 || true)
+  [[ ${state} != enabled* ]] || { echo "the package enabled ${unit}"; exit 1; }
+done
+scored=$(mktemp -d)
+sed '/^\[Service\]/a User=bbs' "${units[0]}" >"${scored}/glimlist@.service"
+echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline=true "${units[0]}" | tail -n 1)"
+echo "and with User=bbs: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
+rm -rf "${scored}"
 echo "the .deb installs; glimlist, glimview and man glimlist work"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && cmake --list-presets=package | grep -q '"windows-package"'; then
   cmake --workflow --preset windows-package
   zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
   listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe glimlist.txt README.md; do
+  for member in bin/glimlist.exe bin/glimview.exe glimlist.txt README.md LICENSE; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
   done
   kind=$(unzip -p "${zip}" '*/bin/glimlist.exe' | file -)
