@@ -2,7 +2,8 @@
 # GLIMLIST_CROSS_TRIPLET, its sysroot /usr/<triplet> as the only place libraries, headers and
 # packages are found, and qemu-user (GLIMLIST_QEMU) running what the build runs, with the
 # target's libraries from that sysroot. The file that includes this one sets the triplet,
-# CMAKE_SYSTEM_PROCESSOR, GLIMLIST_QEMU and the Debian architecture GLIMLIST_DEB_ARCH.
+# CMAKE_SYSTEM_PROCESSOR, GLIMLIST_QEMU, the Debian architecture GLIMLIST_DEB_ARCH and, for
+# a target this machine may run itself, GLIMLIST_NATIVE_ON and GLIMLIST_LOADER.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${GLIMLIST_CROSS_TRIPLET}-gcc)
@@ -21,10 +22,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # The binutils that read the target's binaries (the package's libc6 dependency).
 set(CMAKE_OBJDUMP ${GLIMLIST_CROSS_TRIPLET}-objdump)
 
-find_program(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})
-if(NOT GLIMLIST_QEMU_PROGRAM)
-  set(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})  # the tests say it is missing when they run
-endif()
 # iconv's modules for the target (glimview's code page 437): the sysroot has none, so they
 # are the multiarch libc6:<arch> package's when installed, else unpacked once into the build
 # folder by tools/cross-gconv.sh.
@@ -41,7 +38,26 @@ else()
     endif()
   endif()
 endif()
-# QEMU_LD_PREFIX rather than -L: a test that starts glimlist through qemu (GLIMLIST_QEMU_PROGRAM)
-# hands the same sysroot on in its environment.
-set(CMAKE_CROSSCOMPILING_EMULATOR env GCONV_PATH=${GLIMLIST_CROSS_GCONV} QEMU_LD_PREFIX=${GLIMLIST_CROSS_SYSROOT}
-                                  ${GLIMLIST_QEMU_PROGRAM})
+# What runs the target's programs: GLIMLIST_CROSS_RUNNER with the environment
+# GLIMLIST_CROSS_RUNNER_ENV, which a test that starts glimlist hands on to it. Normally qemu-user
+# with the sysroot as QEMU_LD_PREFIX. For a target whose code this machine runs itself
+# (GLIMLIST_NATIVE_ON, i386 on x86-64) it is the sysroot's own dynamic loader instead: under
+# qemu-i386 7.2 every forked child of a program started through that loader hangs.
+set(GLIMLIST_CROSS_LOADER ${GLIMLIST_CROSS_SYSROOT}/lib/${GLIMLIST_LOADER})
+if(GLIMLIST_NATIVE_ON AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL GLIMLIST_NATIVE_ON AND GLIMLIST_LOADER)
+  execute_process(COMMAND ${GLIMLIST_CROSS_LOADER} --help RESULT_VARIABLE _glimlist_native OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(DEFINED _glimlist_native AND _glimlist_native EQUAL 0)
+  set(GLIMLIST_CROSS_RUNNER ${GLIMLIST_CROSS_LOADER})
+  set(GLIMLIST_CROSS_RUNNER_ENV LD_LIBRARY_PATH=${GLIMLIST_CROSS_SYSROOT}/lib)
+else()
+  find_program(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})
+  if(GLIMLIST_QEMU_PROGRAM)
+    set(GLIMLIST_CROSS_RUNNER ${GLIMLIST_QEMU_PROGRAM})
+  else()
+    set(GLIMLIST_CROSS_RUNNER ${GLIMLIST_QEMU})  # the tests say it is missing when they run
+  endif()
+  set(GLIMLIST_CROSS_RUNNER_ENV QEMU_LD_PREFIX=${GLIMLIST_CROSS_SYSROOT})
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env GCONV_PATH=${GLIMLIST_CROSS_GCONV} ${GLIMLIST_CROSS_RUNNER_ENV}
+                                  ${GLIMLIST_CROSS_RUNNER})

@@ -48,8 +48,8 @@ class GlimviewCli : public ::testing::Test {
         std::string program = GLIMVIEW_BIN;
         // A cross build names qemu-user here: glimview runs through it (no binfmt_misc needed).
         const char* emulator = std::getenv("GLIMVIEW_EMULATOR");
-        std::string qemu = emulator ? emulator : "";
-        if (!qemu.empty()) argv.push_back(qemu.data());
+        std::string runner = emulator ? emulator : "";
+        if (!runner.empty()) argv.push_back(runner.data());
         argv.push_back(program.data());
         std::vector<std::string> copy = words;
         for (std::string& w : copy) argv.push_back(w.data());
