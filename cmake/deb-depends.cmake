@@ -24,7 +24,7 @@ foreach(_binary IN LISTS CPACK_GLIMLIST_BINARIES)
   foreach(_entry IN LISTS _needed)
     string(REGEX REPLACE "NEEDED +" "" _soname "${_entry}")
     string(STRIP "${_soname}" _soname)
-    if(_soname MATCHES "^ld-linux")
+    if(_soname MATCHES "^ld(-linux[-a-z0-9_]*|64)?\\.so\\.")
       continue()  # the dynamic loader comes with libc6
     endif()
     list(FIND _sonames ${_soname} _at)

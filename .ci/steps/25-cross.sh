@@ -1,0 +1,53 @@
+# Cross builds with Debian's cross toolchains (cmake/linux-<arch>.cmake): every unit and
+# end-to-end suite for armhf (32-bit) and s390x (big-endian) under qemu-user; arm64 and i386
+# built and smoke-run, i386 with the large-file cases; the large-file cases natively too; a
+# .deb for each, looked into with dpkg-deb.
+set -euo pipefail
+source .ci/lib.sh
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file
+export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
+
+timed() {
+  local start=${SECONDS}
+  "$@"
+  echo "--- $* took $((SECONDS - start)) s"
+}
+
+for arch in armhf s390x; do
+  timed cmake --preset "${arch}"
+  timed cmake --build --preset "${arch}" -j "${JOBS}"
+  timed ctest --preset "${arch}" -j "${JOBS}"
+done
+
+# The smoke run: glimlist on a whole host, and glimview's unit tests.
+for arch in arm64 i386; do
+  cases='^SmokeTest\.|^Glimview'
+  [[ ${arch} == i386 ]] && cases+='|^LargeFileRun\.'
+  timed cmake --preset "${arch}"
+  timed cmake --build --preset "${arch}" -j "${JOBS}" --target glimlist e2e_tests glimview_tests
+  timed ctest --preset "${arch}" -j "${JOBS}" -R "${cases}" --no-tests=error
+done
+
+# The large-file cases on a native build of their own.
+timed cmake -S . -B build-lfs -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON -DGLIMLIST_TESTS=ON
+timed cmake --build build-lfs -j "${JOBS}" --target glimlist e2e_tests
+timed ctest --test-dir build-lfs -R '^LargeFileRun\.' --output-on-failure --no-tests=error
+
+# Each target's .deb: its name, Architecture, a libc6 dependency and the target's programs.
+declare -A machine=([armhf]="ARM, EABI5" [i386]="Intel 80386" [arm64]="ARM aarch64" [s390x]="IBM S/390")
+for arch in armhf i386 arm64 s390x; do
+  timed cmake --workflow --preset "package-${arch}"
+  deb=$(ls build-pkg-${arch}/glimlist_*_${arch}.deb)
+  [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
+  depends=$(dpkg-deb --field "${deb}" Depends)
+  [[ ${depends} =~ (^|, )libc6\ \(\>=\ 2\.[0-9]+\) ]] || { echo "${deb} depends on '${depends}'"; exit 1; }
+  listing=$(dpkg-deb --contents "${deb}")
+  for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz; do
+    grep -q "\./${member}\$" <<<"${listing}" || { echo "${deb} lacks ${member}"; exit 1; }
+  done
+  for program in glimlist glimview; do
+    kind=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - "./usr/bin/${program}" | file -)
+    [[ ${kind} == *"${machine[${arch}]}"* ]] || { echo "${program} in ${deb} is ${kind}"; exit 1; }
+  done
+  echo "${deb}: Architecture ${arch}, Depends ${depends}"
+done
