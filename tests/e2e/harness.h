@@ -2,8 +2,8 @@
 // directory, and hands back what it wrote on standard output and its exit code.
 //
 // GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
-// optional program to run it through (a Wine wrapper for the Windows build, qemu-user for a
-// cross build), and GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees
+// optional program to run it through (a Wine wrapper for the Windows build, qemu-user or the
+// target's dynamic loader for a cross build), and GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees
 // them (Z:\...) and marks the Windows build.
 #pragma once
 
@@ -59,8 +59,8 @@ std::map<std::string, std::string> BaseEnvironment();
 // The program file under test (GLIMLIST_BIN or the build's own).
 std::string ProgramFile();
 
-// True when the program runs through an emulator (Wine or qemu-user): cases that preload
-// into it or count its descriptors skip.
+// True when the program runs through another program (Wine, qemu-user, a cross target's
+// loader): cases that preload into it or count its descriptors and mappings skip.
 bool Emulated();
 
 // True when the program is glimlist.exe under Wine: terminal, signal and POSIX name cases
