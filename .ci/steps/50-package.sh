@@ -70,6 +70,8 @@ sed '/^\[Service\]/a User=bbs' "${units[0]}" >"${scored}/glimlist@.service"
 echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline=true "${units[0]}" | tail -n 1)"
 echo "and with User=bbs: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
 rm -rf "${scored}"
+# And run under a real systemd, in a container of a minimal Debian.
+bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost
 echo "the .deb installs; glimlist, glimview and man glimlist work"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && cmake --list-presets=package | grep -q '"windows-package"'; then
