@@ -39,7 +39,8 @@ else()
   endif()
 endif()
 # What runs the target's programs: GLIMLIST_CROSS_RUNNER with the environment
-# GLIMLIST_CROSS_RUNNER_ENV, which a test that starts glimlist hands on to it. Normally qemu-user
+# GLIMLIST_CROSS_RUNNER_ENV, which a test that starts glimlist hands on to it; the harness
+# learns it as GLIMLIST_CROSS_RUNNER_KNOB (tests/e2e/harness.h). Normally qemu-user
 # with the sysroot as QEMU_LD_PREFIX. For a target whose code this machine runs itself
 # (GLIMLIST_NATIVE_ON, i386 on x86-64) it is the sysroot's own dynamic loader instead: under
 # qemu-i386 7.2 every forked child of a program started through that loader hangs.
@@ -50,6 +51,7 @@ endif()
 if(DEFINED _glimlist_native AND _glimlist_native EQUAL 0)
   set(GLIMLIST_CROSS_RUNNER ${GLIMLIST_CROSS_LOADER})
   set(GLIMLIST_CROSS_RUNNER_ENV LD_LIBRARY_PATH=${GLIMLIST_CROSS_SYSROOT}/lib)
+  set(GLIMLIST_CROSS_RUNNER_KNOB GLIMLIST_LOADER)
 else()
   find_program(GLIMLIST_QEMU_PROGRAM ${GLIMLIST_QEMU})
   if(GLIMLIST_QEMU_PROGRAM)
@@ -58,6 +60,7 @@ else()
     set(GLIMLIST_CROSS_RUNNER ${GLIMLIST_QEMU})  # the tests say it is missing when they run
   endif()
   set(GLIMLIST_CROSS_RUNNER_ENV QEMU_LD_PREFIX=${GLIMLIST_CROSS_SYSROOT})
+  set(GLIMLIST_CROSS_RUNNER_KNOB GLIMLIST_EMULATOR)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR env GCONV_PATH=${GLIMLIST_CROSS_GCONV} ${GLIMLIST_CROSS_RUNNER_ENV}
                                   ${GLIMLIST_CROSS_RUNNER})

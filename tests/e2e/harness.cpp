@@ -27,10 +27,11 @@ std::string Env(const char* name, const char* fallback) {
 
 std::string Program() { return Env("GLIMLIST_BIN", GLIMLIST_BIN_DEFAULT); }
 
-std::vector<std::string> Argv(const std::vector<std::string>& words, const std::string& program) {
+std::string Runner() { return Env("GLIMLIST_EMULATOR", Env("GLIMLIST_LOADER", "").c_str()); }
+
+std::vector<std::string> Argv(const std::vector<std::string>& words, const std::string& program, bool native) {
     std::vector<std::string> argv;
-    std::string emulator = Env("GLIMLIST_EMULATOR", "");
-    if (!emulator.empty()) argv.push_back(emulator);
+    if (!native && !Runner().empty()) argv.push_back(Runner());
     argv.push_back(program);
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;
@@ -44,8 +45,8 @@ std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) 
 
 // Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1.
 pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
-            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program()) {
-    std::vector<std::string> argv = Argv(words, program), envp = EnvList(env);
+            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false) {
+    std::vector<std::string> argv = Argv(words, program, native), envp = EnvList(env);
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
     a.push_back(nullptr);
@@ -113,6 +114,8 @@ std::string ProgramFile() { return Program(); }
 
 bool Emulated() { return !Env("GLIMLIST_EMULATOR", "").empty(); }
 
+bool ForeignProgram() { return Emulated() || !Env("GLIMLIST_LOADER", "").empty(); }
+
 bool UnderWine() { return Env("GLIMLIST_PATH_STYLE", "posix") == "wine"; }
 
 std::string HostPath(const fs::path& path) {
@@ -132,15 +135,31 @@ Child Start(const std::vector<std::string>& words, const std::map<std::string, s
     return child;
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, const fs::path& cwd) {
+namespace {
+
+RunResult RunHelper(const std::string& program, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env, const fs::path& cwd, bool native) {
     fs::path outFile = cwd / ".glimlist-stdout";
     int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = Spawn(args, env, cwd, fd, false, -1, program);
+    pid_t pid = Spawn(args, env, cwd, fd, false, -1, program, native);
     close(fd);
     RunResult r = Reap(pid, 120);
     r.out = ReadAll(outFile);
     return r;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    return RunHelper(program, args, env, cwd, false);
+}
+
+RunResult RunLimited(const std::string& limit, const std::vector<std::string>& words,
+                     const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    std::vector<std::string> args = Argv(words, Program(), false);
+    args.insert(args.begin(), limit);
+    return RunHelper("/usr/bin/prlimit", args, env, cwd, true);
 }
 
 bool WaitForFile(const fs::path& file, int timeoutSeconds) {

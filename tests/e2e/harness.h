@@ -2,9 +2,10 @@
 // directory, and hands back what it wrote on standard output and its exit code.
 //
 // GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
-// optional program to run it through (a Wine wrapper for the Windows build, qemu-user or the
-// target's dynamic loader for a cross build), and GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as Wine sees
-// them (Z:\...) and marks the Windows build.
+// optional program to run it through (a Wine wrapper for the Windows build, qemu-user for a
+// cross build), GLIMLIST_LOADER instead the cross target's dynamic loader when this machine
+// runs the target's code itself, and GLIMLIST_PATH_STYLE=wine makes HostPath() spell paths as
+// Wine sees them (Z:\...) and marks the Windows build.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -59,9 +60,13 @@ std::map<std::string, std::string> BaseEnvironment();
 // The program file under test (GLIMLIST_BIN or the build's own).
 std::string ProgramFile();
 
-// True when the program runs through another program (Wine, qemu-user, a cross target's
-// loader): cases that preload into it or count its descriptors and mappings skip.
+// True when the program runs through an emulator (Wine or qemu-user): the case that counts
+// its mappings skips.
 bool Emulated();
+
+// True when the program is built for another system than the suite's own (an emulator or a
+// loader runs it): this machine's libraries, libfaketime's for one, cannot preload into it.
+bool ForeignProgram();
 
 // True when the program is glimlist.exe under Wine: terminal, signal and POSIX name cases
 // skip. A file without any write permission bit is what Wine shows as read-only, so the
@@ -78,6 +83,11 @@ Child Start(const std::vector<std::string>& words, const std::map<std::string, s
 // Runs another program (a helper, through the same emulator) with the arguments in cwd;
 // its standard output goes to a file. For what glimlist's own word list cannot express.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, const fs::path& cwd);
+
+// Runs glimlist (through its emulator or loader, if any) with the words under this machine's
+// /usr/bin/prlimit and the limit, "--nofile=4" say.
+RunResult RunLimited(const std::string& limit, const std::vector<std::string>& words,
                      const std::map<std::string, std::string>& env, const fs::path& cwd);
 
 // Waits until the file exists (a sign of how far a started child has got); false on timeout.

@@ -193,8 +193,7 @@ TEST_F(HostileVolume, ALogOfDistinctMissingFoldersRunsInBoundedMemory) {
     for (int i = 0; i < 300000; ++i) uploads.push_back({"C:\\FILES\\D" + std::to_string(i) + "\\F.ZIP", Today()});
     WriteHost(uploads);
     fs::create_directories(C() / "FILES");
-    RunResult r =
-        RunProgram("/usr/bin/prlimit", {"--as=100000000", ProgramFile(), "1", "BULLETIN.TXT", "HEADER.TXT"}, env, root);
+    RunResult r = RunLimited("--as=100000000", {"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());

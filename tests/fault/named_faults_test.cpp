@@ -100,7 +100,7 @@ TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
 // No free file handle: each open that finds none ends the run with 4 at its own site, but
 // the header's, which the run goes on without.
 TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
-    if (Emulated()) GTEST_SKIP() << "the emulator's own descriptors count against the open-file limit";
+    if (UnderWine()) GTEST_SKIP() << "POSIX resource limits";
     WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
     const std::string missing = HeaderNotFound("HEADER.TXT");
     struct Case {
@@ -114,9 +114,7 @@ TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
     };
     auto before = HostFiles();
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"--nofile=" + std::to_string(c.handles), ProgramFile()};
-        args.insert(args.end(), kWords.begin(), kWords.end());
-        RunResult r = RunProgram("/usr/bin/prlimit", args, env, root);
+        RunResult r = RunLimited("--nofile=" + std::to_string(c.handles), kWords, env, root);
         EXPECT_EQ(r.exitCode, 4) << c.handles << " handles";
         EXPECT_EQ(r.out, c.console) << c.handles << " handles";
         EXPECT_TRUE(HostFiles() == before);
