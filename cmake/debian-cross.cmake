@@ -24,12 +24,13 @@ set(CMAKE_OBJDUMP ${GLIMLIST_CROSS_TRIPLET}-objdump)
 
 # iconv's modules for the target (glimview's code page 437): the sysroot has none, so they
 # are the multiarch libc6:<arch> package's when installed, else unpacked once into the build
-# folder by tools/cross-gconv.sh.
+# folder by tools/cross-gconv.sh (not for a build without tests, which runs nothing).
 if(EXISTS /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv/gconv-modules)
   set(GLIMLIST_CROSS_GCONV /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv)
 else()
   set(GLIMLIST_CROSS_GCONV ${CMAKE_BINARY_DIR}/gconv)
-  if(NOT EXISTS ${GLIMLIST_CROSS_GCONV}/gconv-modules AND NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
+  if(NOT EXISTS ${GLIMLIST_CROSS_GCONV}/gconv-modules AND NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE"
+     AND NOT GLIMLIST_TESTS STREQUAL "OFF")
     message(STATUS "Fetching libc6:${GLIMLIST_DEB_ARCH}'s iconv modules into ${GLIMLIST_CROSS_GCONV}")
     execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/cross-gconv.sh ${GLIMLIST_DEB_ARCH} ${GLIMLIST_CROSS_GCONV}
                     RESULT_VARIABLE _glimlist_gconv)
