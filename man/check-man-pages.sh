@@ -9,8 +9,11 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 for page in "${dir}"/*.1; do
-  warnings=$(groff -ww -man -Tutf8 -z "${page}" 2>&1 >/dev/null || true)
-  [[ -z ${warnings} ]] || fail "groff warns on ${page}: ${warnings}"
+  # UTF-8 for man here, plain ASCII for the text pages of the Windows .zip.
+  for device in utf8 ascii; do
+    warnings=$(groff -ww -man -T"${device}" -z "${page}" 2>&1 >/dev/null || true)
+    [[ -z ${warnings} ]] || fail "groff -T${device} warns on ${page}: ${warnings}"
+  done
   if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "${page}" 2>&1 >/dev/null || true)
     [[ -z ${warnings} ]] || fail "man warns on ${page}: ${warnings}"
