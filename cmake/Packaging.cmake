@@ -29,13 +29,16 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "glimlist reads a DOS BBS host's node configuration, upload log and node\n"
     "statistics and writes a text bulletin of today's uploads, colour-coded and\n"
     "centred, for the host to show its callers. glimview shows such a bulletin as\n"
-    "a caller's screen shows it: ANSI colour, plain text or an HTML page.")
+    "a caller's screen shows it: ANSI colour, plain text, an HTML page, ANSI art\n"
+    "for BBS software or a PNG picture.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-x86_64")
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # The README's Windows section points here.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)
 else()
   add_subdirectory(dist)
   set(CPACK_GENERATOR DEB)
