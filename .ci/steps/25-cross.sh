@@ -1,7 +1,7 @@
 # Cross builds with Debian's cross toolchains (cmake/linux-<arch>.cmake): every unit and
 # end-to-end suite for armhf (32-bit) and s390x (big-endian) under qemu-user; arm64 and i386
-# built and smoke-run, i386 with the large-file cases; the large-file cases natively too; a
-# .deb for each, looked into with dpkg-deb.
+# built and smoke-run, i386 with the large-file cases (the native suites of steps 10 and 11
+# hold them too); a .deb for each, looked into with dpkg-deb.
 set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file
@@ -27,11 +27,6 @@ for arch in arm64 i386; do
   timed cmake --build --preset "${arch}" -j "${JOBS}" --target glimlist e2e_tests glimview_tests
   timed ctest --preset "${arch}" -j "${JOBS}" -R "${cases}" --no-tests=error
 done
-
-# The large-file cases on a native build of their own.
-timed cmake -S . -B build-lfs -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON -DGLIMLIST_TESTS=ON
-timed cmake --build build-lfs -j "${JOBS}" --target glimlist e2e_tests
-timed ctest --test-dir build-lfs -R '^LargeFileRun\.' --output-on-failure --no-tests=error
 
 # Each target's .deb: its name, Architecture, a libc6 dependency and the target's programs.
 declare -A machine=([armhf]="ARM, EABI5" [i386]="Intel 80386" [arm64]="ARM aarch64" [s390x]="IBM S/390")

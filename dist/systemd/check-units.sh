@@ -48,7 +48,7 @@ for _ in $(seq 100); do
 done
 [[ -n ${pid1} ]] || { echo "the container did not start"; cat "${root}/root/console.log"; exit 1; }
 in_container() { nsenter -t "${pid1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
-state=$(timeout 60 nsenter -t "${pid1}" -a env -i PATH=/usr/bin:/bin systemctl is-system-running --wait || true)
+state=$(in_container timeout 60 systemctl is-system-running --wait || true)
 [[ ${state} == running || ${state} == degraded ]] ||
   { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; exit 1; }
 
