@@ -3,6 +3,7 @@
 #include <ansilove.h>
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "picture.h"

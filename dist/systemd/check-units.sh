@@ -11,7 +11,6 @@ source "$(dirname "$0")/../../tools/packages.sh"
 need_packages debootstrap systemd-container
 
 root=$(mktemp -d /tmp/glimlist-units.XXXXXX)
-chmod 755 "${root}"  # the container's / : every user passes through it
 nspawn=
 cleanup() {
   if [[ -n ${nspawn} ]] && kill -0 "${nspawn}" 2>/dev/null; then
@@ -22,15 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The mirror this machine's apt uses, so that no other host is asked.
-mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-start=$(date +%s)
-debootstrap --variant=minbase --include=systemd,systemd-sysv,libansilove1,libstdc++6 \
-  bookworm "${root}" "${mirror}" >"${root}.debootstrap.log" 2>&1 ||
-  { tail -n 20 "${root}.debootstrap.log"; rm -f "${root}.debootstrap.log"; exit 1; }
-rm -f "${root}.debootstrap.log"
-echo "a minimal Debian in $(( $(date +%s) - start )) s"
+"$(dirname "$0")/../../tools/debian-root.sh" bookworm "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
 "${samplehost}" "${root}/srv/bbs"

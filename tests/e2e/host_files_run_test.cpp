@@ -53,6 +53,9 @@ struct ConfigCase {
     int exitCode;
 };
 
+// The case's own name, so that ctest lists each case by it and not by its bytes.
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigFailureRun : public HostTest, public ::testing::WithParamInterface<ConfigCase> {};
 
 TEST_P(ConfigFailureRun, ReportsOnALineOfItsOwnAndCreatesNothing) {
