@@ -35,7 +35,7 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-x86_64")
+  set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-${GLIMLIST_WINDOWS_ARCH}")  # cmake/mingw-w64-*.cmake
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # The README's Windows section points here.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)

@@ -16,7 +16,8 @@ GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g+
 
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off
-# Debian (no dpkg) it says what to install and leaves it to the caller's system.
+# Debian (no dpkg) it says what to install and leaves it to the caller's system. A package
+# of another architecture (wine32:i386) has that architecture added to dpkg's first.
 need_packages() {
   if ! command -v dpkg >/dev/null; then
     echo "not a Debian system: make sure these are installed: $*" >&2
@@ -28,12 +29,26 @@ need_packages() {
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
+  local arch new_archs=()
+  for p in "${missing[@]}"; do
+    arch=${p##*:}
+    [[ ${p} == *:* && ${arch} != "$(dpkg --print-architecture)" ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${arch}" || new_archs+=("${arch}")
+  done
   if ((EUID != 0)); then
     echo "Missing Debian packages. Install them as root, then run this again:" >&2
+    for arch in "${new_archs[@]}"; do
+      echo "  dpkg --add-architecture ${arch}" >&2
+    done
+    ((${#new_archs[@]} == 0)) || echo "  apt-get update" >&2
     echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
     return 1
   fi
   echo "installing: ${missing[*]}"
+  for arch in "${new_archs[@]}"; do
+    dpkg --add-architecture "${arch}"
+    rm -f /tmp/.glimlist-apt-updated  # the lists of the new architecture are fetched next
+  done
   if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
     apt-get update -qq && touch /tmp/.glimlist-apt-updated
   fi

@@ -2,11 +2,13 @@
 # Runs a Windows program under Wine, headless and quiet, with its exit code passed through:
 #
 #   tools/wine-run.sh PROGRAM.exe [ARGS...]
-#   tools/wine-run.sh --prepare BUILD_DIR      (only creates BUILD_DIR/wineprefix)
+#   tools/wine-run.sh --prepare BUILD_DIR [win32|win64]   (only creates BUILD_DIR/wineprefix)
 #
 # The Wine prefix is $WINEPREFIX when set, else "wineprefix" in the build folder that holds
 # the program (the nearest folder above it with a CMakeCache.txt). A missing prefix is
-# created first, once, under a lock, so parallel test runs share it. A persistent
+# created first, once, under a lock, so parallel test runs share it: a 32-bit Windows
+# (WINEARCH=win32) for a 32-bit program or when --prepare is given win32, as the 32-bit
+# Windows that runs a DOS host itself, else Wine's default, a 64-bit one. A persistent
 # wineserver (30 s) is started detached from our pipes: a server that Wine starts by itself,
 # and the services it starts, keep the caller's output open after the program has ended
 # and hold a test runner waiting for it.
@@ -26,14 +28,38 @@ build_dir_of() {
   exit 125
 }
 
+# The Wine architecture a program is for, from its PE header: win32 (i386), win64 (x86-64),
+# or nothing for what is not a Windows program file.
+wine_arch_of() {
+  [[ -f "$1" && $(head -c 2 "$1") == MZ ]] || return 0
+  local header
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  case $(od -An -tx1 -j$((header + 4)) -N2 "$1" | tr -d ' ') in
+    4c01) echo win32 ;;
+    6486) echo win64 ;;
+  esac
+}
+
 if [[ "${1:-}" == --prepare ]]; then
   export WINEPREFIX="${2:?build folder}/wineprefix"
-  shift 2
+  arch=${3:-}
+  set --
 elif [[ $# -eq 0 ]]; then
-  echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --prepare BUILD_DIR" >&2
+  echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --prepare BUILD_DIR [win32|win64]" >&2
   exit 125
-elif [[ -z "${WINEPREFIX:-}" ]]; then
-  export WINEPREFIX="$(build_dir_of "$1")/wineprefix"
+else
+  [[ -n "${WINEPREFIX:-}" ]] || export WINEPREFIX="$(build_dir_of "$1")/wineprefix"
+  arch=$(wine_arch_of "$1")
+fi
+if [[ ${arch} == win32 && ! -f "${WINEPREFIX}/.prepared" ]]; then
+  export WINEARCH=win32  # read only when the prefix is made
+fi
+# Debian's wine, when wine32 is installed, starts a 64-bit program through the 32-bit loader,
+# which hands it on to a new process (start.exe /exec): a signal to the process we started
+# would not reach the program. The 64-bit loader runs it in this process.
+wine=wine
+if [[ ${arch} == win64 && -x /usr/lib/wine/wine64 ]]; then
+  wine=/usr/lib/wine/wine64
 fi
 
 export WINEDEBUG=-all
@@ -61,5 +87,5 @@ mkdir -p "${WINEPREFIX}"
 ) 9>"${WINEPREFIX}.lock"
 
 if [[ $# -gt 0 ]]; then
-  exec wine "$@"
+  exec "${wine}" "$@"
 fi

@@ -1,0 +1,42 @@
+# The 32-bit Windows build, for hosts that run on 32-bit Windows itself (NTVDM): glimlist.exe
+# cross-built for i386 with mingw-w64, every case of the Windows suite run under Wine's 32-bit
+# side (wine32, from Debian's i386 architecture) in a 32-bit prefix of its own in
+# build-windows-x86/, then its .zip, whose programs are checked to start on Windows 7 and
+# later (tools/check-pe.sh); so are those of the x64 .zip when step 20's build is here.
+set -euo pipefail
+source .ci/lib.sh
+need_packages cmake g++ make libgtest-dev googletest groff-base unzip mingw-w64 g++-mingw-w64-i686-posix \
+  wine wine32:i386
+export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
+
+timed() {
+  local start=${SECONDS}
+  "$@"
+  echo "--- $* took $((SECONDS - start)) s"
+}
+
+# The end-to-end suites are native programs, the same for both Windows builds: with step 20's
+# build here, its suites (brought up to date) serve this build too instead of a second copy.
+native=build-windows/e2e-native
+if [[ -f ${native}/CMakeCache.txt ]]; then
+  timed cmake --build "${native}" --target e2e_tests reliability_tests
+  cmake --preset windows-x86 -DGLIMLIST_NATIVE_TESTS="${PWD}/${native}" >/dev/null
+fi
+timed cmake --workflow --preset windows-x86
+timed cmake --workflow --preset windows-x86-package
+# The persistent wineserver would linger for half a minute after the last test.
+WINEPREFIX="${PWD}/build-windows-x86/wineprefix" wineserver -k 2>/dev/null || true
+
+zip=$(ls build-windows-x86/glimlist-*-windows-x86.zip)
+listing=$(unzip -Z1 "${zip}")
+for member in bin/glimlist.exe bin/glimview.exe glimlist.txt README.md LICENSE docs/windows.md; do
+  grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
+done
+bash tools/check-pe.sh x86 "${zip}"
+
+if [[ -f build-windows/CMakeCache.txt ]]; then
+  timed cmake --workflow --preset windows-package
+  bash tools/check-pe.sh x86_64 build-windows/glimlist-*-windows-x86_64.zip
+else
+  echo "no x64 build in build-windows/ (step 20): its .zip is not checked here"
+fi
