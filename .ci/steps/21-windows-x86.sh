@@ -15,13 +15,6 @@ timed() {
   echo "--- $* took $((SECONDS - start)) s"
 }
 
-# The end-to-end suites are native programs, the same for both Windows builds: with step 20's
-# build here, its suites (brought up to date) serve this build too instead of a second copy.
-native=build-windows/e2e-native
-if [[ -f ${native}/CMakeCache.txt ]]; then
-  timed cmake --build "${native}" --target e2e_tests reliability_tests
-  cmake --preset windows-x86 -DGLIMLIST_NATIVE_TESTS="${PWD}/${native}" >/dev/null
-fi
 timed cmake --workflow --preset windows-x86
 timed cmake --workflow --preset windows-x86-package
 # The persistent wineserver would linger for half a minute after the last test.
