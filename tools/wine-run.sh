@@ -31,7 +31,7 @@ build_dir_of() {
 # The Wine architecture a program is for, from its PE header: win32 (i386), win64 (x86-64),
 # or nothing for what is not a Windows program file.
 wine_arch_of() {
-  [[ -f "$1" && $(head -c 2 "$1") == MZ ]] || return 0
+  [[ -f "$1" && $(od -An -tx1 -N2 "$1" | tr -d " ") == 4d5a ]] || return 0  # "MZ"
   local header
   header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
   case $(od -An -tx1 -j$((header + 4)) -N2 "$1" | tr -d ' ') in
@@ -48,7 +48,10 @@ elif [[ $# -eq 0 ]]; then
   echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --prepare BUILD_DIR [win32|win64]" >&2
   exit 125
 else
-  [[ -n "${WINEPREFIX:-}" ]] || export WINEPREFIX="$(build_dir_of "$1")/wineprefix"
+  if [[ -z "${WINEPREFIX:-}" ]]; then
+    WINEPREFIX="$(build_dir_of "$1")/wineprefix"
+    export WINEPREFIX
+  fi
   arch=$(wine_arch_of "$1")
 fi
 if [[ ${arch} == win32 && ! -f "${WINEPREFIX}/.prepared" ]]; then
