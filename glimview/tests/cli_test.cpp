@@ -11,10 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "screen_sequences.h"
 
 namespace {
 
@@ -184,7 +185,6 @@ TEST_F(GlimviewCli, HostileSequencesNeverReachTheOutput) {
                                             "before-cut"};
     const std::vector<std::string> payloads = {"PWNED", "ZXZpbA", "evil.example", "$q", "DIR", "CUT-OFF",
                                                "AFTER-Z", "6n", "21t", "1049"};
-    const std::regex screenSequence("\x1b\\[(([0-9;]*[mABCDHf])|([012]?[JK])|[su])");
     const struct {
         const char* name;
         std::string file;
@@ -212,7 +212,7 @@ TEST_F(GlimviewCli, HostileSequencesNeverReachTheOutput) {
             }
             EXPECT_NE(o.shown.out.find(art), std::string::npos) << what << ": the ANSI art's sequences are gone";
             // Without the sequences of a caller's screen, the text alone is left, line by line.
-            const std::string text = std::regex_replace(o.shown.out, screenSequence, "");
+            const std::string text = WithoutScreenSequences(o.shown.out);
             std::string expected;
             for (const std::string& line : lines) expected += line + o.lineEnd;
             expected.resize(expected.size() - o.lineEnd.size());

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 
 #include "bulletin/bulletin.h"
+#include "screen_sequences.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -155,7 +155,6 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
 // Whatever the bytes, the filter's output holds nothing but text, CR, LF, tab, backspace and
 // whole sequences of a caller's screen: random texts of the bytes that sequences are made of.
 TEST(GlimviewScreenText, NothingElseComesThroughAnyBytes) {
-    const std::regex screenSequence("^\x1b\\[(([0-9;]*[mABCDHf])|([012]?[JK])|[su])");
     const std::string alphabet = "\x1b\x1b\x1b[[[]];;0123456789\"\"mHJKpstnqPXk_^\\?>:( #\x07\x18\x1a\r\n\x01\x05\x7f\x9b\x90";
     std::mt19937 random(17);
     for (int round = 0; round < 20000; ++round) {
@@ -166,11 +165,10 @@ TEST(GlimviewScreenText, NothingElseComesThroughAnyBytes) {
             for (std::size_t at = 0; at < out.size(); ++at) {
                 const auto c = static_cast<unsigned char>(out[at]);
                 if (c == 0x1b) {
-                    std::smatch match;
-                    const std::string rest = out.substr(at);
-                    ASSERT_TRUE(kept == Sequences::CallerScreen && std::regex_search(rest, match, screenSequence))
+                    const std::size_t length = ScreenSequenceLength(std::string_view(out).substr(at));
+                    ASSERT_TRUE(kept == Sequences::CallerScreen && length > 0)
                         << ::testing::PrintToString(text) << " gave " << ::testing::PrintToString(out);
-                    at += static_cast<std::size_t>(match.length(0)) - 1;
+                    at += length - 1;
                 } else {
                     ASSERT_TRUE(c >= 0x20 || c == '\r' || c == '\n' || c == '\t' || c == '\b')
                         << ::testing::PrintToString(text) << " gave " << ::testing::PrintToString(out);
