@@ -275,7 +275,11 @@ std::string RenderAnsiArt(std::string_view bulletin) {
     while (!text.empty()) {
         const std::string_view line = TakeLine(text);
         if (WithoutLineEnd(line) == kClosingLine) {
-            out += ScreenText(art, Sequences::CallerScreen);
+            // The line end before it stays, so that a sequence cut off there leaves the
+            // closing line on a line of its own.
+            const std::string_view before = WithoutLineEnd(art);
+            out += ScreenText(before, Sequences::CallerScreen);
+            out.append(std::string_view(art).substr(before.size()));
             art.clear();
             out.append(line);
             continue;

@@ -87,7 +87,7 @@ TEST(GlimviewAnsiArt, OnlyColourCodesChange) {
          "\x1b[2J\x1b[1;1H\x1b[0;1;33;44mHI\x1b[5C\x1b[K\x1b[s\x1b[u"},
         {"a key reassignment goes", "A\x1b[0;68;\"DIR\";13pB", "AB"},
         {"control bytes go inside a line, the closing line stays", "A\x01\x07\x1b\r\n\x01\r\n", "A\r\n\x01\r\n"},
-        {"a string is cut off by the closing line", "\x1b]0;A\r\n\x01\r\nB", "\x01\r\nB"},
+        {"a string is cut off by the closing line", "A\x1b]0;B\r\n\x01\r\nC", "A\r\n\x01\r\nC"},
         {"empty bulletin", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(RenderAnsiArt(c.bulletin), c.art) << c.name;
