@@ -249,12 +249,13 @@ std::string ScreenText(std::string_view text, Sequences kept) {
                 }
                 break;
             case State::CsiQuote:
-                if (c == '"') state = State::Csi;
-                break;
             case State::ControlString:
-                // BEL ends it; an ESC too, as the start of its terminator ESC \ or of another
-                // sequence, and CAN and SUB cancel it: each of those is read anew.
-                if (c == kBel) {
+                // A quote ends a quoted string, BEL a control string; an ESC ends either, as the
+                // start of a terminator ESC \ or of another sequence, and CAN and SUB cancel
+                // either: each of those three is read anew.
+                if (state == State::CsiQuote && c == '"') {
+                    state = State::Csi;
+                } else if (state == State::ControlString && c == kBel) {
                     state = State::Text;
                 } else if (c == kEsc || c == kCan || c == kSub) {
                     state = State::Text;
