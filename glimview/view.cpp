@@ -10,6 +10,52 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr std::string_view kClosingLine = "\x01";
 
+constexpr unsigned char kEsc = 0x1B, kBel = 0x07, kCan = 0x18, kSub = kCtrlZ, kDel = 0x7F;
+
+// True for a control byte, which a terminal acts on rather than shows: C0 and DEL.
+bool IsControl(unsigned char c) { return c < 0x20 || c == kDel; }
+
+// True for the control bytes that go through as they are: CR, LF, tab and backspace.
+bool IsPassingControl(unsigned char c) { return c == '\r' || c == '\n' || c == '\t' || c == '\b'; }
+
+// True when the whole CSI sequence (ESC [ ... final) is one that a caller's ANSI.SYS screen
+// knows: numeric parameters and a final of colour, cursor move, erase or save and restore.
+bool IsCallerScreenSequence(std::string_view sequence) {
+    const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
+    switch (sequence.back()) {
+        case 'm':
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'f': return true;
+        // Erasing to the end, from the start or all of the line or screen; not 3, the scrollback.
+        case 'J':
+        case 'K': return parameters.empty() || parameters == "0" || parameters == "1" || parameters == "2";
+        case 's':
+        case 'u': return parameters.empty();
+        default: return false;
+    }
+}
+
+// The next line of text, its line end (LF or CR LF) included, taken off the front of text.
+std::string_view TakeLine(std::string_view& text) {
+    const std::size_t lf = text.find('\n');
+    const std::string_view line = text.substr(0, lf == std::string_view::npos ? text.size() : lf + 1);
+    text.remove_prefix(line.size());
+    return line;
+}
+
+// The line without its line end.
+std::string_view WithoutLineEnd(std::string_view line) {
+    if (line.empty() || line.back() != '\n') return line;
+    line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 // The value of a hexadecimal digit of either case, or -1.
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -107,11 +153,9 @@ std::vector<ColourRun> ColourRuns(std::string_view bulletin) {
     std::uint8_t attribute = kDefaultAttribute;
     bulletin = bulletin.substr(0, bulletin.find(kCtrlZ));
     while (!bulletin.empty()) {
-        std::size_t lf = bulletin.find('\n');
-        bool ended = lf != std::string_view::npos;
-        std::string_view line = bulletin.substr(0, lf);
-        bulletin.remove_prefix(ended ? lf + 1 : bulletin.size());
-        if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view whole = TakeLine(bulletin);
+        const bool ended = whole.back() == '\n';
+        const std::string_view line = WithoutLineEnd(whole);
         if (line == kClosingLine) continue;
 
         std::size_t textStart = 0;
@@ -155,26 +199,110 @@ std::string AnsiSysAttribute(std::uint8_t attribute) {
     return sgr + "m";
 }
 
-std::string RenderAnsiArt(std::string_view bulletin) {
-    const std::string_view text = bulletin.substr(0, bulletin.find(kCtrlZ));
+std::string ScreenText(std::string_view text, Sequences kept) {
+    // Where the reader is: in the text; after an ESC; in the intermediates of an ESC
+    // sequence; in a CSI (ESC [) or in a quoted ANSI.SYS string inside one; in a control
+    // string (OSC, DCS, SOS, PM, APC and the window name of screen and tmux, ESC k).
+    enum class State { Text, Escape, Intermediates, Csi, CsiQuote, ControlString };
+    State state = State::Text;
     std::string out;
-    out.reserve(bulletin.size() + bulletin.size() / 2);
+    out.reserve(text.size());
+    std::size_t start = 0;  // the ESC of the sequence being read
     for (std::size_t at = 0; at < text.size();) {
-        std::uint8_t code = 0;
-        if (ColourCodeAt(text, at, code)) {
-            out += AnsiSysAttribute(code);
-            at += 4;
-        } else {
-            out += text[at++];
+        const auto c = static_cast<unsigned char>(text[at]);
+        switch (state) {
+            case State::Text:
+                if (c == kEsc) {
+                    start = at;
+                    state = State::Escape;
+                } else if (!IsControl(c) || IsPassingControl(c)) {
+                    out += text[at];
+                }
+                break;
+            case State::Escape:
+                if (c == '[') {
+                    state = State::Csi;
+                } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_' || c == 'k') {
+                    state = State::ControlString;
+                } else if (c >= 0x20 && c <= 0x2F) {
+                    state = State::Intermediates;
+                } else {
+                    state = State::Text;
+                    if (c < 0x30 || c > 0x7E) continue;  // the ESC alone goes; the byte is read anew
+                }
+                break;
+            case State::Intermediates:
+                if (c >= 0x20 && c <= 0x2F) break;
+                state = State::Text;
+                if (c < 0x30 || c > 0x7E) continue;  // cut short: the byte is read anew
+                break;
+            case State::Csi:
+                if (c == '"') {
+                    state = State::CsiQuote;
+                } else if (c >= 0x40 && c <= 0x7E) {
+                    const std::string_view sequence = text.substr(start, at + 1 - start);
+                    if (kept == Sequences::CallerScreen && IsCallerScreenSequence(sequence)) out.append(sequence);
+                    state = State::Text;
+                } else if (c < 0x20 || c > 0x3F) {
+                    state = State::Text;  // cut short (an ESC, a control, a byte of 0x80 or more):
+                    continue;             // the byte is read anew
+                }
+                break;
+            case State::CsiQuote:
+            case State::ControlString:
+                // A quote ends a quoted string, BEL a control string; an ESC ends either, as the
+                // start of a terminator ESC \ or of another sequence, and CAN and SUB cancel
+                // either: each of those three is read anew.
+                if (state == State::CsiQuote && c == '"') {
+                    state = State::Csi;
+                } else if (state == State::ControlString && c == kBel) {
+                    state = State::Text;
+                } else if (c == kEsc || c == kCan || c == kSub) {
+                    state = State::Text;
+                    continue;
+                }
+                break;
+        }
+        ++at;
+    }
+    return out;  // a sequence cut off at the end goes with it
+}
+
+std::string RenderAnsiArt(std::string_view bulletin) {
+    std::string_view text = bulletin.substr(0, bulletin.find(kCtrlZ));
+    std::string out;
+    std::string art;  // the ANSI art since the last closing line, before ScreenText
+    out.reserve(bulletin.size() + bulletin.size() / 2);
+    while (!text.empty()) {
+        const std::string_view line = TakeLine(text);
+        if (WithoutLineEnd(line) == kClosingLine) {
+            // The line end before it stays, so that a sequence cut off there leaves the
+            // closing line on a line of its own.
+            const std::string_view before = WithoutLineEnd(art);
+            out += ScreenText(before, Sequences::CallerScreen);
+            out.append(std::string_view(art).substr(before.size()));
+            art.clear();
+            out.append(line);
+            continue;
+        }
+        for (std::size_t at = 0; at < line.size();) {
+            std::uint8_t code = 0;
+            if (ColourCodeAt(line, at, code)) {
+                art += AnsiSysAttribute(code);
+                at += 4;
+            } else {
+                art += line[at++];
+            }
         }
     }
-    out.append(bulletin.substr(text.size()));
-    return out;
+    return out + ScreenText(art, Sequences::CallerScreen);
 }
 
 std::string RenderAnsi(std::string_view bulletin) {
     static const std::string kReset = "\x1b[0m";
-    std::string out;
+    // The screen in code page 437, colour sequences and all, filtered as one stream, as the
+    // caller's terminal reads what the host sends.
+    std::string screen;
     bool coloured = false;   // an attribute is set on the terminal
     std::uint8_t shown = 0;  // and this is it
     for (const ColourRun& run : ColourRuns(bulletin)) {
@@ -183,27 +311,27 @@ std::string RenderAnsi(std::string_view bulletin) {
             std::size_t lf = text.find('\n');
             std::string_view piece = text.substr(0, lf);
             if (!piece.empty()) {
-                if (!coloured || shown != run.attribute) out += AnsiAttribute(run.attribute);
+                if (!coloured || shown != run.attribute) screen += AnsiAttribute(run.attribute);
                 coloured = true;
                 shown = run.attribute;
-                out += Cp437ToUtf8(piece);
+                screen += piece;
             }
             if (lf == std::string_view::npos) break;
             // Each line ends in the terminal's own colours, so a scroll paints nothing.
-            if (coloured) out += kReset;
+            if (coloured) screen += kReset;
             coloured = false;
-            out += '\n';
+            screen += '\n';
             text.remove_prefix(lf + 1);
         }
     }
-    if (coloured) out += kReset;
-    return out;
+    if (coloured) screen += kReset;
+    return Cp437ToUtf8(ScreenText(screen, Sequences::CallerScreen));
 }
 
 std::string RenderPlain(std::string_view bulletin) {
-    std::string out;
-    for (const ColourRun& run : ColourRuns(bulletin)) out += Cp437ToUtf8(run.text);
-    return out;
+    std::string text;
+    for (const ColourRun& run : ColourRuns(bulletin)) text += run.text;
+    return Cp437ToUtf8(ScreenText(text, Sequences::None));
 }
 
 std::string RenderHtml(std::string_view bulletin, std::string_view title) {

@@ -20,6 +20,17 @@ struct ColourRun {
     std::string text;                            // the host's code page 437 bytes
 };
 
+// Which of a file's escape sequences reach the screen: those of a caller's ANSI.SYS screen,
+// or none at all.
+enum class Sequences { CallerScreen, None };
+
+// The code page 437 text with every escape sequence other than those kept removed whole, up
+// to its end or terminator (or to the end of the text, where it is cut off), and every
+// control byte other than CR, LF, tab and backspace (the other C0 bytes and DEL) dropped.
+// A caller's screen keeps colour (m), cursor moves (A B C D H f), erasing (J K, modes 0-2)
+// and cursor save and restore (s u, no parameters), each with numeric parameters only.
+std::string ScreenText(std::string_view text, Sequences kept);
+
 // The visible text of a bulletin in colour runs: line ends (CR LF or LF) become "\n", the
 // closing line holding 0x01 and everything after a Ctrl-Z are left out, and every "@X" with
 // two hexadecimal digits sets the attribute; other "@X" texts are shown as they stand.
@@ -32,15 +43,15 @@ std::string AnsiAttribute(std::uint8_t attribute);
 // ESC[0, then 1 for a bright foreground and 5 for a background of 8-F, then 30-37 and 40-47.
 std::string AnsiSysAttribute(std::uint8_t attribute);
 
-// The bulletin as an ANSI art (.ANS) file: each colour code with two hexadecimal digits
-// becomes its ANSI.SYS sequence and every other byte stays as the bulletin holds it (code
-// page 437, CR LF, the closing line, and whatever follows a Ctrl-Z, where no code is read).
+// The bulletin as an ANSI art (.ANS) file, up to a Ctrl-Z: each colour code with two
+// hexadecimal digits becomes its ANSI.SYS sequence, the text goes through ScreenText for a
+// caller's screen, and the closing line stays as it is (code page 437 and CR LF stay too).
 std::string RenderAnsiArt(std::string_view bulletin);
 
-// The bulletin as a caller's ANSI terminal shows it, in UTF-8.
+// The bulletin as a caller's ANSI terminal shows it, in UTF-8, through ScreenText.
 std::string RenderAnsi(std::string_view bulletin);
 
-// The bulletin's text with its colour codes removed, in UTF-8.
+// The bulletin's text with its colour codes and every escape sequence removed, in UTF-8.
 std::string RenderPlain(std::string_view bulletin);
 
 // The bulletin as a standalone dark fixed-width HTML page titled title, one span per colour run.

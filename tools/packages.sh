@@ -7,8 +7,8 @@ GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
 # Running every suite of `cmake --workflow --preset default`, on top of the build list:
 # GoogleTest, libfaketime for the runs at a given clock, groff for the man-page check,
 # libansilove for glimview --png, ansilove to compare glimview's ANSI art with and libpng
-# to decode the pictures.
-GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev)
+# to decode the pictures, tmux for glimview on a real terminal.
+GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev tmux)
 # The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
 # top of the build list: the cross compilers, qemu-user, GoogleTest's sources, dpkg-dev.
 GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_sequences.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,6 +148,77 @@ TEST_F(GlimviewCli, AnsiArtIsWrittenAsBytes) {
     EXPECT_EQ(file.exitCode, 0);
     EXPECT_EQ(file.out, art);
     EXPECT_EQ(OnTerminal({"--ans", (dir / "NEWFILES.BBS").string()}).out, art);
+}
+
+// A file of hostile sequences, shown on a terminal, with --ansi and with --ans: what a
+// caller's screen does (colour, cursor moves, erasing) comes through, and nothing else; the
+// text around each sequence stays. The second file ends at a Ctrl-Z, with a title set after it.
+TEST_F(GlimviewCli, HostileSequencesNeverReachTheOutput) {
+    std::string controls = "controls:";
+    std::string controlsShown = controls;
+    for (int byte = 0; byte < 0x20; ++byte) {
+        if (byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b' || byte == 0x1b || byte == 0x1a) continue;
+        const char letter = static_cast<char>('a' + byte % 26);
+        controls += std::string(1, static_cast<char>(byte)) + letter;
+        controlsShown += letter;
+    }
+    controls += "\x7f.";
+    controlsShown += ".";
+    const std::string art = "\x1b[0;1;33;44mcolour\x1b[5Cforward\x1b[K\x1b[2Jerased";
+    const std::string body = "@X1FHEADER@X07\r\n"
+                             "before-title\x1b]0;PWNED\x07" "after-title\x1b]2;PWNED\x1b\\\r\n"
+                             "before-clip\x1b]52;c;ZXZpbA==\x07" "after-clip\r\n"
+                             "before-link\x1b]8;;http://evil.example/\x1b\\link-text\x1b]8;;\x1b\\after-link\r\n"
+                             "before-dcs\x1bP$qm\x1b\\after-dcs\x1bkPWNED\x1b\\\r\n"
+                             "before-status\x1b[6nafter-status\x1b[21tafter-report\x1b[?1049h\r\n"
+                             "before-key\x1b[0;68;\"DIR\";13pafter-key\r\n" +
+                             controls + "\r\n" + art + "\r\n" + "before-cut";
+    const std::vector<std::string> lines = {"HEADER",
+                                            "before-titleafter-title",
+                                            "before-clipafter-clip",
+                                            "before-linklink-textafter-link",
+                                            "before-dcsafter-dcs",
+                                            "before-statusafter-statusafter-report",
+                                            "before-keyafter-key",
+                                            controlsShown,
+                                            "colourforwarderased",
+                                            "before-cut"};
+    const std::vector<std::string> payloads = {"PWNED", "ZXZpbA", "evil.example", "$q", "DIR", "CUT-OFF",
+                                               "AFTER-Z", "6n", "21t", "1049"};
+    const struct {
+        const char* name;
+        std::string file;
+    } files[] = {
+        {"cut off at the end", body + "\x1b]0;CUT-OFF"},
+        {"ended by a Ctrl-Z", body + "\x1a\x1b]0;AFTER-Z\x07\r\n"},
+    };
+    for (const auto& f : files) {
+        std::ofstream(dir / "HOSTILE.BBS", std::ios::binary) << f.file;
+        const std::string file = (dir / "HOSTILE.BBS").string();
+        const struct {
+            const char* how;
+            Outcome shown;
+            std::string lineEnd;
+        } outputs[] = {
+            {"on a terminal", OnTerminal({file}), "\n"},
+            {"--ansi", Redirected({"--ansi", file}), "\n"},
+            {"--ans", Redirected({"--ans", file}), "\r\n"},
+        };
+        for (const auto& o : outputs) {
+            const std::string what = std::string(f.name) + ", " + o.how;
+            EXPECT_EQ(o.shown.exitCode, 0) << what;
+            for (const std::string& payload : payloads) {
+                EXPECT_EQ(o.shown.out.find(payload), std::string::npos) << what << " holds " << payload;
+            }
+            EXPECT_NE(o.shown.out.find(art), std::string::npos) << what << ": the ANSI art's sequences are gone";
+            // Without the sequences of a caller's screen, the text alone is left, line by line.
+            const std::string text = WithoutScreenSequences(o.shown.out);
+            std::string expected;
+            for (const std::string& line : lines) expected += line + o.lineEnd;
+            expected.resize(expected.size() - o.lineEnd.size());
+            EXPECT_EQ(text, expected) << what;
+        }
+    }
 }
 
 TEST_F(GlimviewCli, HtmlPageIsTitledWithTheFileName) {

@@ -183,4 +183,20 @@ TEST_F(GlimviewPicture, PngShowsTheCallersScreen) {
     }
 }
 
+// The README's picture is the sample host's bulletin as this build draws it: redrawn on the
+// script's fixed day and compared pixel by pixel with the committed one.
+TEST_F(GlimviewPicture, ReadmePictureIsCurrent) {
+    if (!GLIMVIEW_PNG) GTEST_SKIP() << "this glimview is built without libansilove (Debian package libansilove-dev)";
+    if (e2e::ForeignProgram()) GTEST_SKIP() << "this machine's faketime cannot preload into the programs";
+    if (!fs::exists("/usr/bin/faketime")) GTEST_SKIP() << "faketime is not installed (Debian package faketime)";
+    const fs::path drawn = root / "sample-bulletin.png";
+    const std::string script = std::string(GLIMLIST_SOURCE_DIR) + "/tools/draw-sample-bulletin.sh";
+    const e2e::RunResult run = e2e::RunProgram(BASH_BIN, {script, GLIMLIST_BUILD_DIR, drawn.string()}, env, root);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const fs::path committed = fs::path(GLIMLIST_SOURCE_DIR) / "docs" / "sample-bulletin.png";
+    ExpectSamePixels(Decode(e2e::ReadAll(drawn)), Decode(e2e::ReadAll(committed)),
+                     committed.string() + " is not what this build draws: redraw it with "
+                     "tools/draw-sample-bulletin.sh and commit it");
+}
+
 }  // namespace

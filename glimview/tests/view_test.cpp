@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "bulletin/bulletin.h"
+#include "screen_sequences.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -43,16 +46,20 @@ TEST(GlimviewAnsi, ColourCodesBecomeSgrSequences) {
         {"empty lines set no colour", "@X1F\r\n\r\nB", "\n\n\x1b[0;97;44mB" + end},
         {"LF alone ends a line too", "A\nB", "\x1b[0;37;40mA" + end + "\n\x1b[0;37;40mB" + end},
         {"the closing line is not shown", "A\r\n\x01\r\n", "\x1b[0;37;40mA" + end + "\n"},
-        {"0x01 inside a line is shown", "A\x01\r\n", "\x1b[0;37;40mA\x01" + end + "\n"},
+        {"0x01 inside a line goes, as every control byte", "A\x01\r\n", "\x1b[0;37;40mA" + end + "\n"},
+        {"the file's own colour and erase pass", "\x1b[1;33mA\x1b[K", "\x1b[0;37;40m\x1b[1;33mA\x1b[K" + end},
+        {"a title set goes", "A\x1b]0;PWNED\x07" "B", "\x1b[0;37;40mAB" + end},
+        {"a code inside a string ends it, as on the caller's terminal", "\x1b]0;@X1FB\x07",
+         "\x1b[0;37;40m\x1b[0;97;44mB" + end},
         {"nothing after a Ctrl-Z", "A\x1A@X1FB\r\n", "\x1b[0;37;40mA" + end},
         {"empty bulletin", "", ""},
     };
     for (const AnsiCase& c : cases) EXPECT_EQ(RenderAnsi(c.bulletin), c.shown) << c.name;
 }
 
-// ANSI art keeps every byte of the bulletin but its colour codes, which become ANSI.SYS
-// sequences: 1 makes a foreground bright and 5 a background, since 90-97 and 100-107 are
-// unknown to BBS terminals and ANSI viewers.
+// ANSI art keeps the bulletin's text up to a Ctrl-Z, through the screen filter, and turns its
+// colour codes into ANSI.SYS sequences: 1 makes a foreground bright and 5 a background,
+// since 90-97 and 100-107 are unknown to BBS terminals and ANSI viewers.
 TEST(GlimviewAnsiArt, OnlyColourCodesChange) {
     const struct {
         const char* name;
@@ -75,10 +82,102 @@ TEST(GlimviewAnsiArt, OnlyColourCodesChange) {
         {"a marker at the end", "Hi@X", "Hi@X"},
         {"code page 437, line ends and the closing line stay", "@X1F\xC9\xCD\xBB\tx\r\nB\n\r\n\x01\r\n",
          "\x1b[0;1;37;44m\xC9\xCD\xBB\tx\r\nB\n\r\n\x01\r\n"},
-        {"after a Ctrl-Z every byte stays, codes too", "@X1FA\x1A@X1FB", "\x1b[0;1;37;44mA\x1A@X1FB"},
+        {"nothing after a Ctrl-Z", "@X1FA\x1A@X1FB\x1b]0;PWNED\x07", "\x1b[0;1;37;44mA"},
+        {"a real ANSI art header's sequences pass", "\x1b[2J\x1b[1;1H\x1b[0;1;33;44mHI\x1b[5C\x1b[K\x1b[s\x1b[u",
+         "\x1b[2J\x1b[1;1H\x1b[0;1;33;44mHI\x1b[5C\x1b[K\x1b[s\x1b[u"},
+        {"a key reassignment goes", "A\x1b[0;68;\"DIR\";13pB", "AB"},
+        {"control bytes go inside a line, the closing line stays", "A\x01\x07\x1b\r\n\x01\r\n", "A\r\n\x01\r\n"},
+        {"a string is cut off by the closing line", "A\x1b]0;B\r\n\x01\r\nC", "A\r\n\x01\r\nC"},
         {"empty bulletin", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(RenderAnsiArt(c.bulletin), c.art) << c.name;
+}
+
+// What a caller's ANSI.SYS screen does passes whole; every other sequence goes whole, up to
+// its end or terminator or the end of the text, and the text around it stays.
+TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"colour", "a\x1b[mb\x1b[0;1;5;31;44mc\x1b[38;5;196md", "a\x1b[mb\x1b[0;1;5;31;44mc\x1b[38;5;196md"},
+        {"cursor moves", "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f", "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f"},
+        {"erasing", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K"},
+        {"save and restore", "\x1b[sa\x1b[u", "\x1b[sa\x1b[u"},
+        {"title set, BEL", "a\x1b]0;PWNED\x07" "b", "ab"},
+        {"title set, ST", "a\x1b]2;PWNED\x1b\\b", "ab"},
+        {"clipboard write", "a\x1b]52;c;ZXZpbA==\x07" "b", "ab"},
+        {"hyperlink", "a\x1b]8;;http://evil.example/\x1b\\link\x1b]8;;\x1b\\b", "alinkb"},
+        {"DCS, SOS, PM, APC", "a\x1bP$qm\x1b\\b\x1bXs\x1b\\c\x1b^p\x1b\\d\x1b_a\x1b\\e", "abcde"},
+        {"screen's window name", "a\x1bkPWNED\x1b\\b", "ab"},
+        {"a string runs over line ends", "a\x1b]0;P\r\nW\x07" "b", "ab"},
+        {"reports", "a\x1b[6nb\x1b[21tc\x1b[cd\x1b[5ne", "abcde"},
+        {"private and other finals", "a\x1b[?1049hb\x1b[>0cc\x1b[=5hd\x1b[?25le\x1b[5Lf\x1b[2@g\x1b[8;1;1th",
+         "abcdefgh"},
+        {"J and K past mode 2, s and u with parameters", "a\x1b[3Jb\x1b[1;2Jc\x1b[5;9sd\x1b[1ue", "abcde"},
+        {"a parameter that is not a number", "a\x1b[38:2:1:2:3mb\x1b[1;?mc", "abc"},
+        {"intermediates", "a\x1b[0 qb\x1b[!pc", "abc"},
+        {"key reassignment", "a\x1b[0;68;\"DIR\";13pb\x1b[\"x;y\"pc", "abc"},
+        {"an ESC ends a quoted string too", "a\x1b[0;\"x\x1b[1mb", "a\x1b[1mb"},
+        {"ESC and one byte", "a\x1b" "cb\x1b" "7c\x1b" "8d\x1b=e\x1bMf", "abcdef"},
+        {"ESC, intermediates and a final", "a\x1b(0b\x1b#8c\x1b%Gd", "abcd"},
+        {"cut off at the end: ESC", "a\x1b", "a"},
+        {"cut off at the end: CSI", "a\x1b[12", "a"},
+        {"cut off at the end: quoted string", "a\x1b[0;\"DI", "a"},
+        {"cut off at the end: OSC", "a\x1b]0;PWN", "a"},
+        {"cut off at the end: intermediates", "a\x1b(", "a"},
+        {"a CSI cut short by a control byte", "a\x1b[12\nb", "a\nb"},
+        {"a CSI cut short by another sequence", "a\x1b[1\x1b[2Jb", "a\x1b[2Jb"},
+        {"a CSI cut short by a code page 437 letter", "a\x1b[1\x82" "b", "a\x82" "b"},
+        {"ESC ESC", "a\x1b\x1b[1mb", "a\x1b[1mb"},
+        {"ESC before a control or a letter of 0x80 up", "a\x1b\nb\x1b\x9b" "6n", "a\nb\x9b" "6n"},
+        {"intermediates cut short", "a\x1b(\nb", "a\nb"},
+        {"CAN and SUB cancel a string", "a\x1b]0;x\x18" "b\x1b]0;y\x1a" "c", "abc"},
+        {"an ESC ends a string and begins the next sequence", "a\x1b]0;x\x1b[1mb", "a\x1b[1mb"},
+        {"CR, LF, tab and backspace pass", "a\r\n\tb\b", "a\r\n\tb\b"},
+        {"code page 437 above 0x7F passes", "\x80\x9b\x9d\xc9\xff", "\x80\x9b\x9d\xc9\xff"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScreenText(c.text, Sequences::CallerScreen), c.kept) << c.name;
+
+    // Every other C0 byte and DEL goes, alone or inside a line.
+    for (int byte = 0; byte < 0x20; ++byte) {
+        if (byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b' || byte == 0x1b) continue;
+        const std::string text = std::string("a") + static_cast<char>(byte) + "b";
+        EXPECT_EQ(ScreenText(text, Sequences::CallerScreen), "ab") << "byte " << byte;
+        EXPECT_EQ(ScreenText(text, Sequences::None), "ab") << "byte " << byte;
+    }
+    EXPECT_EQ(ScreenText("a\x7f" "b", Sequences::CallerScreen), "ab");
+    // Plain text keeps no sequence, not even a colour.
+    EXPECT_EQ(ScreenText("a\x1b[1;31mb\x1b[2J\x1b[5Cc\x1b]0;x\x07\r\n", Sequences::None), "abc\r\n");
+}
+
+// Whatever the bytes, the filter's output holds nothing but text, CR, LF, tab, backspace and
+// whole sequences of a caller's screen: random texts of the bytes that sequences are made of.
+TEST(GlimviewScreenText, NothingElseComesThroughAnyBytes) {
+    const std::string alphabet = "\x1b\x1b\x1b[[[]];;0123456789\"\"mHJKpstnqPXk_^\\?>:( #\x07\x18\x1a\r\n\x01\x05\x7f\x9b\x90";
+    std::mt19937 random(17);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        for (const Sequences kept : {Sequences::CallerScreen, Sequences::None}) {
+            const std::string out = ScreenText(text, kept);
+            for (std::size_t at = 0; at < out.size(); ++at) {
+                const auto c = static_cast<unsigned char>(out[at]);
+                if (c == 0x1b) {
+                    const std::size_t length = ScreenSequenceLength(std::string_view(out).substr(at));
+                    ASSERT_TRUE(kept == Sequences::CallerScreen && length > 0)
+                        << ::testing::PrintToString(text) << " gave " << ::testing::PrintToString(out);
+                    at += length - 1;
+                } else {
+                    ASSERT_TRUE(c >= 0x20 || c == '\r' || c == '\n' || c == '\t' || c == '\b')
+                        << ::testing::PrintToString(text) << " gave " << ::testing::PrintToString(out);
+                    ASSERT_NE(c, 0x7f) << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
 }
 
 // The host's code page 437: box drawing, shading and accented letters come out as the
@@ -149,11 +248,11 @@ TEST(GlimviewHtml, SmallBulletinPage) {
               "</pre>\n</body>\n</html>\n");
 }
 
-// Control characters a page cannot hold are left out of it; the terminal modes pass them on.
+// Control characters a page cannot hold are left out of it; plain text holds no sequence at all.
 TEST(GlimviewHtml, LeavesOutControlCharacters) {
     const std::string page = RenderHtml("A\x1b[1mB\x07\tC\r\n", "x");
     EXPECT_NE(page.find("<span class=\"f7 b0\">A[1mB\tC\n</span>"), std::string::npos);
-    EXPECT_EQ(RenderPlain("A\x1b[1mB\r\n"), "A\x1b[1mB\n");
+    EXPECT_EQ(RenderPlain("A\x1b[1mB\x1b]0;PWNED\x07\x05\tC\r\n"), "AB\tC\n");
 }
 
 }  // namespace
