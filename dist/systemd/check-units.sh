@@ -86,6 +86,22 @@ in_container bash -euo pipefail -c '
   systemctl start glimlist@1.service
   [[ $(stat -c %i "${bulletin}") != "${before}" ]] || { echo "${bulletin} was rewritten in place"; exit 1; }
   [[ $(stat -c %a "${bulletin}") == 640 ]] || { echo "${bulletin} lost its permission bits: $(stat -c %a "${bulletin}")"; exit 1; }
+  # Read by the host through a group of its own: the sandbox keeps the service from changing
+  # the group of a file, which the journal says, and with Group= in the drop-in the group stays.
+  groupadd --system callers
+  chgrp callers "${bulletin}"
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  systemctl start glimlist@1.service
+  journalctl --sync
+  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Group=callers" ||
+    { echo "no word in the journal of the group the bulletin lost:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
+  mkdir -p /etc/systemd/system/glimlist@1.service.d
+  printf "[Service]\nGroup=callers\n" >/etc/systemd/system/glimlist@1.service.d/group.conf
+  systemctl daemon-reload
+  chgrp callers "${bulletin}"
+  systemctl start glimlist@1.service
+  [[ $(stat -c "%G %a" "${bulletin}") == "callers 640" ]] ||
+    { echo "with Group=callers, ${bulletin} is $(stat -c "%G %a" "${bulletin}")"; exit 1; }
   systemctl start glimlist@2.service ||
     { journalctl -u glimlist@2 --no-pager -o cat; exit 1; }
 '
@@ -119,12 +135,12 @@ cp "${log}" "${root}/root/upload.dat"
 cp "${shown}" "${root}/root/shown.bbs"
 truncate -s -50 "${log}"
 in_container bash -euo pipefail -c '
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
   if systemctl start glimlist@1.service 2>/dev/null; then
     echo "glimlist@1.service ran on a cut log"; exit 1
   fi
-  invocation=$(systemctl show -p InvocationID --value glimlist@1.service)
   journalctl --sync
-  journalctl _SYSTEMD_INVOCATION_ID="${invocation}" --no-pager -o cat | grep -q "Runtime error 100 at " ||
+  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Runtime error 100 at " ||
     { echo "no runtime error 100 in the journal:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
 '
 cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
