@@ -28,7 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$(dirname "$0")/../../tools/debian-root.sh" bookworm "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
+# GLIMLIST_UNITS_SUITE=trixie tries the units under Debian 13 instead.
+"$(dirname "$0")/../../tools/debian-root.sh" "${GLIMLIST_UNITS_SUITE:-bookworm}" "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
 "${samplehost}" "${root}/srv/bbs"
@@ -175,8 +176,13 @@ in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path s
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
 ((listed == 1000)) || { echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst"; exit 1; }
 journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
+starts=$(grep -c "^Finished" <<<"${journal}" || true)
 echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \
-  "$(grep -c "^Finished" <<<"${journal}") starts of the service, all of them listed"
+  "${starts} starts of the service, all of them listed"
+# glimlist opens the log for writing too, as the host's tools do: that must not start it again.
+sleep 2
+again=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | grep -c "^Finished" || true)
+((again == starts)) || { echo "glimlist@1.service keeps starting with no upload: ${starts}, then ${again} starts"; exit 1; }
 
 in_container bash -euo pipefail -c '
   systemctl enable --now glimlist@1.timer 2>/dev/null
