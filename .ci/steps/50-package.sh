@@ -57,7 +57,7 @@ MANWIDTH=80 man glimlist | grep -q '^EXIT STATUS' || { echo "man glimlist shows 
 nm -D /usr/bin/glimlist | grep -q '_chk@' || { echo "/usr/bin/glimlist calls no fortified C library function"; exit 1; }
 
 # The systemd units: they load and name an installed program and man page, the package
-# enables neither, and the service's sandbox is scored (offline: no running systemd needed),
+# enables none, and the service's sandbox is scored (offline: no running systemd needed),
 # as shipped and with the drop-in naming the owner of the host's files.
 units=(/usr/lib/systemd/system/glimlist@.service /usr/lib/systemd/system/glimlist@.path /usr/lib/systemd/system/glimlist@.timer)
 systemd-analyze verify "${units[@]}"
