@@ -15,6 +15,7 @@ rem The glimlist.exe beside this file.
 set GLIMLIST=%~dp0glimlist.exe
 
 for %%F in ("%BULLETIN%") do set STAGING=%%~dpnF.$$$
+if /i "%STAGING%"=="%BULLETIN%" (echo %BULLETIN% has the staging extension $$$ itself: name it otherwise & exit /b 2)
 call :windows_name "%BULLETIN%" SHOWN_FILE
 call :windows_name "%STAGING%" STAGING_FILE
 rem No quotes around the names: glimlist takes every character but spaces as a name's own.

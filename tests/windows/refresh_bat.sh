@@ -59,5 +59,10 @@ cmp -s "${host}/before.bbs" "${shown}" || fail "a failed run changed the shown b
 [[ -e ${staging} ]] || fail "a failed run left no staging file"
 grep -aq "glimlist ended with 100" "${host}/console.txt" || fail "a failed run did not say so: $(<"${host}/console.txt")"
 
+# A bulletin named with the staging extension cannot be staged beside itself.
+sed -i "s|^set BULLETIN=.*|set BULLETIN=C:\\\\BBS\\\\GEN\\\\NEWFILES.\\$\\$\\$\r|" "${host}/refresh.bat"
+code=$(run)
+[[ ${code} == 2 ]] || fail "a bulletin named NEWFILES.\$\$\$ ended with ${code}, not 2: $(<"${host}/console.txt")"
+
 ((status == 0)) && echo "the batch file replaces the shown bulletin after exit code 0 only"
 exit "${status}"
