@@ -39,6 +39,8 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # The README's Windows section points here.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)
+  # The batch file that replaces the shown bulletin only after a good run (docs/windows.md).
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/windows/glimlist-refresh.bat DESTINATION bin)
 else()
   add_subdirectory(dist)
   set(CPACK_GENERATOR DEB)

@@ -18,6 +18,14 @@ void WriteFixtureFile(const std::filesystem::path& file, std::string_view bytes)
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+void AppendFixtureFile(const std::filesystem::path& file, std::string_view bytes) {
+    if (!std::filesystem::is_regular_file(file)) throw std::runtime_error("no file " + file.string());
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot append to " + file.string());
+}
+
 std::string ConfigBytes(const std::string& uploadDir, const std::string& statsDir) {
     NodeConfigRecord config;
     config.UploadDir = ShortText(uploadDir);

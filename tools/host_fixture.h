@@ -21,6 +21,10 @@ struct FixtureUpload {
 // Writes bytes to a file, creating its directories; throws on failure.
 void WriteFixtureFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Adds bytes at the end of an existing file in one open, write and close, as the host adds
+// an upload to its log; throws on failure.
+void AppendFixtureFile(const std::filesystem::path& file, std::string_view bytes);
+
 // The bytes of a configuration record holding the two directories.
 std::string ConfigBytes(const std::string& uploadDir, const std::string& statsDir);
 

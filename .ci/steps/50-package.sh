@@ -57,11 +57,11 @@ MANWIDTH=80 man glimlist | grep -q '^EXIT STATUS' || { echo "man glimlist shows 
 nm -D /usr/bin/glimlist | grep -q '_chk@' || { echo "/usr/bin/glimlist calls no fortified C library function"; exit 1; }
 
 # The systemd units: they load and name an installed program and man page, the package
-# enables neither, and the service's sandbox is scored (offline: no running systemd needed),
+# enables none, and the service's sandbox is scored (offline: no running systemd needed),
 # as shipped and with the drop-in naming the owner of the host's files.
-units=(/usr/lib/systemd/system/glimlist@.service /usr/lib/systemd/system/glimlist@.timer)
+units=(/usr/lib/systemd/system/glimlist@.service /usr/lib/systemd/system/glimlist@.path /usr/lib/systemd/system/glimlist@.timer)
 systemd-analyze verify "${units[@]}"
-for unit in glimlist@1.service glimlist@1.timer; do
+for unit in glimlist@1.service glimlist@1.path glimlist@1.timer; do
   state=$(systemctl --root=/ is-enabled "${unit}" 2>&1 || true)
   [[ ${state} != enabled* ]] || { echo "the package enabled ${unit}"; exit 1; }
 done
@@ -71,14 +71,14 @@ echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline
 echo "and with User=bbs: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
 rm -rf "${scored}"
 # And run under a real systemd, in a container of a minimal Debian.
-bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost
+bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost build-pkg/bench/glimlist-benchhost
 echo "the .deb installs; glimlist, glimview and man glimlist work"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && cmake --list-presets=package | grep -q '"windows-package"'; then
   cmake --workflow --preset windows-package
   zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
   listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe glimlist.txt README.md LICENSE docs/windows.md; do
+  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
   done
   kind=$(unzip -p "${zip}" '*/bin/glimlist.exe' | file -)

@@ -2,11 +2,18 @@
 # Runs the .deb's systemd units as a sysop would, under a real systemd: boots a minimal
 # Debian in a container (debootstrap, systemd-nspawn), installs the .deb there, puts the
 # sample host in /srv/bbs owned by a user bbs, then checks that glimlist@1.service refuses
-# to run as root, writes the bulletin as bbs once a drop-in names that user, and that
-# glimlist@1.timer can be enabled. Usage: check-units.sh DEB SAMPLEHOST (run as root).
+# to run as root and writes the bulletin as bbs once a drop-in names that user, keeping the
+# shown bulletin's permission bits; that a reader never finds the shown bulletin cut or
+# missing while it is made again and again from a log of 20,000 of today's uploads (node 2);
+# that a run failing on a log cut inside a record leaves the shown bulletin as it was; that
+# with glimlist@1.path an upload is in the shown bulletin within 5 s and a burst of 1,000
+# leaves the path unit waiting and lists them all; and that glimlist@1.timer waits for
+# midnight. Usage: check-units.sh DEB SAMPLEHOST BENCHHOST (the fixture programs of a native
+# build, glimlist-samplehost and glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
 samplehost=$(realpath "$2")
+benchhost=$(realpath "$3")
 source "$(dirname "$0")/../../tools/packages.sh"
 need_packages debootstrap systemd-container
 
@@ -21,12 +28,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$(dirname "$0")/../../tools/debian-root.sh" bookworm "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
+# GLIMLIST_UNITS_SUITE=trixie tries the units under Debian 13 instead.
+"$(dirname "$0")/../../tools/debian-root.sh" "${GLIMLIST_UNITS_SUITE:-bookworm}" "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
 "${samplehost}" "${root}/srv/bbs"
 mkdir -p "${root}/srv/bbs/c/BBS/GEN"
 mv "${root}/srv/bbs/HEADER.ANS" "${root}/srv/bbs/c/BBS/GEN/NEWHEAD.ANS"
+# Node 2: 20,000 uploads, all of today (a bulletin of about 350 KB), in C:\BBS\NODE2.
+"${benchhost}" "${root}/srv/bbs" --node 2 --records 20000 --today 20000
+rm "${root}/srv/bbs/HEADER.ANS"
+log="${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT"
+shown="${root}/srv/bbs/c/BBS/GEN/NEWFILES.BBS"
+shown2="${root}/srv/bbs/c/BBS/GEN/NEWFILES.2"
 
 # No machine registration and no unit of its own: this machine need not run systemd.
 systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1 &
@@ -49,6 +63,7 @@ in_container bash -euo pipefail -c '
   chown -R bbs: /srv/bbs
   mkdir -p /etc/glimlist
   cp /usr/share/doc/glimlist/examples/glimlist.conf /etc/glimlist/1.conf
+  sed "s/NEWFILES.BBS/NEWFILES.2/" /etc/glimlist/1.conf >/etc/glimlist/2.conf
 
   if systemctl start glimlist@1.service 2>/dev/null; then
     echo "glimlist@1.service ran as root"; exit 1
@@ -56,8 +71,9 @@ in_container bash -euo pipefail -c '
   journalctl -u glimlist@1 --no-pager -o cat | grep -q "would run as root" ||
     { echo "no word of root in the journal:"; journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
 
-  mkdir -p /etc/systemd/system/glimlist@1.service.d
-  printf "[Service]\nUser=bbs\n" >/etc/systemd/system/glimlist@1.service.d/user.conf
+  # For every node at once: a drop-in of the template.
+  mkdir -p /etc/systemd/system/glimlist@.service.d
+  printf "[Service]\nUser=bbs\n" >/etc/systemd/system/glimlist@.service.d/user.conf
   systemctl daemon-reload
   systemctl start glimlist@1.service ||
     { journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
@@ -65,11 +81,116 @@ in_container bash -euo pipefail -c '
   [[ $(stat -c %U "${bulletin}") == bbs ]] || { echo "${bulletin} is not written by bbs"; exit 1; }
   glimview --plain "${bulletin}" | grep -q "Today Stats" || { echo "${bulletin} holds no statistics"; exit 1; }
 
+  # The next run replaces the shown bulletin (a new file) and keeps its permission bits.
+  chmod 640 "${bulletin}"
+  before=$(stat -c %i "${bulletin}")
+  systemctl start glimlist@1.service
+  [[ $(stat -c %i "${bulletin}") != "${before}" ]] || { echo "${bulletin} was rewritten in place"; exit 1; }
+  [[ $(stat -c %a "${bulletin}") == 640 ]] || { echo "${bulletin} lost its permission bits: $(stat -c %a "${bulletin}")"; exit 1; }
+  # Read by the host through a group of its own: the sandbox keeps the service from changing
+  # the group of a file, which the journal says, and with Group= in the drop-in the group stays.
+  groupadd --system callers
+  chgrp callers "${bulletin}"
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  systemctl start glimlist@1.service
+  journalctl --sync
+  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Group=callers" ||
+    { echo "no word in the journal of the group the bulletin lost:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
+  mkdir -p /etc/systemd/system/glimlist@1.service.d
+  printf "[Service]\nGroup=callers\n" >/etc/systemd/system/glimlist@1.service.d/group.conf
+  systemctl daemon-reload
+  chgrp callers "${bulletin}"
+  systemctl start glimlist@1.service
+  [[ $(stat -c "%G %a" "${bulletin}") == "callers 640" ]] ||
+    { echo "with Group=callers, ${bulletin} is $(stat -c "%G %a" "${bulletin}")"; exit 1; }
+  systemctl start glimlist@2.service ||
+    { journalctl -u glimlist@2 --no-pager -o cat; exit 1; }
+'
+
+# A reader reads the shown bulletin of node 2 over and over while it is made 100 times: it
+# must always find the bulletin, ending with its closing line.
+finished() { [[ $(tail -c 40 "$1" 2>/dev/null | tr -d '\0\001') == *"Made by Glimlist, the Glimmerlog --"* ]]; }
+finished "${shown2}" || { echo "node 2's bulletin does not end with its closing line"; exit 1; }
+stop="${root}/root/reader.stop"
+(
+  reads=0 bad=0
+  until [[ -e ${stop} ]]; do
+    finished "${shown2}" || bad=$((bad + 1))
+    reads=$((reads + 1))
+  done
+  echo "${reads} ${bad}" >"${root}/root/reader.count"
+) &
+reader=$!
+started=${SECONDS}
+in_container bash -euo pipefail -c 'for _ in $(seq 100); do systemctl start glimlist@2.service; done' ||
+  { touch "${stop}"; wait "${reader}"; echo "a refresh of node 2 failed"; exit 1; }
+touch "${stop}"
+wait "${reader}"
+read -r reads bad <"${root}/root/reader.count"
+echo "100 refreshes of a 20,000-upload bulletin in $((SECONDS - started)) s: ${reads} reads, ${bad} cut or missing"
+((bad == 0 && reads >= 100)) || { echo "the reader saw a cut or missing bulletin (or read too little)"; exit 1; }
+
+# A log cut inside a record, as the host leaves it in the middle of an append: the run
+# fails with runtime error 100 and the callers still see the bulletin as it was.
+cp "${log}" "${root}/root/upload.dat"
+cp "${shown}" "${root}/root/shown.bbs"
+truncate -s -50 "${log}"
+in_container bash -euo pipefail -c '
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  if systemctl start glimlist@1.service 2>/dev/null; then
+    echo "glimlist@1.service ran on a cut log"; exit 1
+  fi
+  journalctl --sync
+  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Runtime error 100 at " ||
+    { echo "no runtime error 100 in the journal:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
+'
+cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
+cp "${root}/root/upload.dat" "${log}"
+
+# On each upload: the path unit, its log named in a drop-in as the sysop would.
+in_container bash -euo pipefail -c '
+  mkdir -p /etc/systemd/system/glimlist@1.path.d
+  printf "[Path]\nPathChanged=\nPathChanged=/srv/bbs/c/BBS/LOGS/UPLOAD.DAT\n" >/etc/systemd/system/glimlist@1.path.d/log.conf
+  systemctl daemon-reload
+  systemctl enable --now glimlist@1.path 2>/dev/null
+  systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path is not waiting"; exit 1; }
+'
+lists() { grep -aq "$1" "${shown}" 2>/dev/null; }
+"${samplehost}" --append "${log}" ONE 1
+started=$(date +%s%N)
+until lists ONE0001.ZIP; do
+  (($(date +%s%N) - started < 5000000000)) || { echo "an upload is not in the shown bulletin after 5 s"; exit 1; }
+  sleep 0.05
+done
+echo "an upload is in the shown bulletin after $((($(date +%s%N) - started) / 1000000)) ms"
+
+# 1,000 uploads in a second: a few runs, the path unit still waiting, every upload listed.
+cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+"${samplehost}" --append "${log}" BURST 1000 1000
+for _ in $(seq 300); do
+  lists BURST1000.ZIP && [[ $(in_container systemctl is-active glimlist@1.service || true) == inactive ]] && break
+  sleep 0.1
+done
+in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path stopped after a burst of uploads"; exit 1; }
+! in_container systemctl is-failed -q glimlist@1.service || { echo "glimlist@1.service failed in a burst of uploads"; exit 1; }
+listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
+((listed == 1000)) || { echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst"; exit 1; }
+journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
+starts=$(grep -c "^Finished" <<<"${journal}" || true)
+echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \
+  "${starts} starts of the service, all of them listed"
+# glimlist opens the log for writing too, as the host's tools do: that must not start it again.
+sleep 2
+again=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | grep -c "^Finished" || true)
+((again == starts)) || { echo "glimlist@1.service keeps starting with no upload: ${starts}, then ${again} starts"; exit 1; }
+
+in_container bash -euo pipefail -c '
   systemctl enable --now glimlist@1.timer 2>/dev/null
-  systemctl list-timers --no-pager --no-legend glimlist@1.timer | grep -q glimlist@1.service ||
-    { echo "glimlist@1.timer is not waiting"; exit 1; }
+  next=$(systemctl list-timers --no-pager --no-legend glimlist@1.timer)
+  [[ ${next} == *glimlist@1.service* ]] || { echo "glimlist@1.timer is not waiting"; exit 1; }
+  [[ ${next} == *" 00:00:00 "* ]] || { echo "glimlist@1.timer does not wait for midnight: ${next}"; exit 1; }
 '
 kill -s SIGRTMIN+4 "${pid1}"  # systemd powers off on this signal
 wait "${nspawn}" || true
 nspawn=
-echo "under systemd: the service refuses root, writes the bulletin as bbs, the timer waits"
+echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run; the path unit and the timer wait"
