@@ -52,7 +52,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "for BBS software or a PNG picture.")
 set(CPACK_STRIP_FILES ON)
 # The .zip and .tar.gz are the same bytes on every build of one commit.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-archive.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

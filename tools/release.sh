@@ -11,7 +11,7 @@
 # toolchains: times are the commit's (SOURCE_DATE_EPOCH, which the compilers and cpack
 # read), in UTC, and new files get the modes of umask 022; the build rules map the source
 # and build folders out of the binaries (CMakeLists.txt) and make the archives again in a
-# fixed order (cmake/reproducible-archive.cmake).
+# fixed order (cmake/reproducible-package.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# >= 1)) || { echo "usage: tools/release.sh OUTDIR [WORKFLOW...]" >&2; exit 2; }

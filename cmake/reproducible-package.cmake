@@ -3,8 +3,23 @@
 # order the file system lists the staging folder and record the builder's user, so each
 # archive is made again from that folder: members sorted by name, owned by root (uid 0),
 # modes 644 or 755, and, with SOURCE_DATE_EPOCH set (tools/release.sh sets it from the
-# commit), every time that moment in UTC. The .deb needs nothing here: cpack sorts its
-# members, owns them by root and takes their times from SOURCE_DATE_EPOCH.
+# commit), every time that moment in UTC. cpack's .deb sorts its members, owns them by root
+# and takes its times from SOURCE_DATE_EPOCH, but counts Installed-Size with the folders'
+# sizes on the staging disk: cmake/deb-installed-size.sh counts it from the members.
+set(_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(CPACK_GENERATOR STREQUAL "DEB")
+  if(NOT _epoch)
+    string(TIMESTAMP _epoch "%s" UTC)
+  endif()
+  foreach(_deb IN LISTS CPACK_PACKAGE_FILES)
+    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/deb-installed-size.sh ${_deb} ${_epoch}
+                    RESULT_VARIABLE _failed)
+    if(_failed)
+      message(FATAL_ERROR "cannot set the Installed-Size of ${_deb}")
+    endif()
+  endforeach()
+  return()
+endif()
 if(NOT CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
   return()
 endif()
@@ -19,7 +34,6 @@ get_filename_component(_staged "${CPACK_TEMPORARY_DIRECTORY}" ABSOLUTE)
 get_filename_component(_parent "${_staged}" DIRECTORY)
 get_filename_component(_top "${_staged}" NAME)
 set(_archive "${CPACK_PACKAGE_FILES}")
-set(_epoch "$ENV{SOURCE_DATE_EPOCH}")
 
 function(_glimlist_run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${_parent}" RESULT_VARIABLE _failed)
