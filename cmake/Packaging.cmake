@@ -51,7 +51,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "a caller's screen shows it: ANSI colour, plain text, an HTML page, ANSI art\n"
     "for BBS software or a PNG picture.")
 set(CPACK_STRIP_FILES ON)
-# The .zip and .tar.gz are the same bytes on every build of one commit.
+# Every package (.deb, .tar.gz, .zip) is the same bytes on every build of one commit.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
 
 if(WIN32)
