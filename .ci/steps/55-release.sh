@@ -1,12 +1,12 @@
 # Release files: tools/release.sh builds every one (the .deb and portable .tar.gz of x86-64
-# and the cross targets, on the builds of steps 25 and 50, and the Windows .zip) into
-# release/ with SHA256SUMS. The native .deb, the x86-64 .tar.gz and the .zip are built once
-# more from a copy of the clone in another folder, a little later, and must be the same
-# bytes (diffoscope shows any difference). Then each portable archive is looked into (its
-# members, a statically linked glimlist) and the end-to-end suite runs against its glimlist:
-# x86-64 and i386 in a minimal Debian 11 root (glibc 2.31), each suite linked statically so
-# that it runs there too; arm64, armhf and s390x under qemu-user, the suite with its sysroot
-# given on qemu's command line, so that no QEMU_LD_PREFIX reaches glimlist.
+# and the cross targets, on the builds of steps 25 and 50, and the Windows .zip files) into
+# release/ with SHA256SUMS. The native .deb, the x86-64 .tar.gz and the Windows .zip files
+# are built once more from a copy of the clone in another folder, a little later, and must
+# be the same bytes (diffoscope shows any difference). Then each portable archive is looked
+# into (its members, a statically linked glimlist) and the end-to-end suite runs against its
+# glimlist: x86-64 and i386 in a minimal Debian 11 root (glibc 2.31), each suite linked
+# statically so that it runs there too; arm64, armhf and s390x under qemu-user, the suite
+# with its sysroot given on qemu's command line, so that no QEMU_LD_PREFIX reaches glimlist.
 set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file groff-base zip \
@@ -29,7 +29,10 @@ timed bash tools/release.sh release
 sleep 2
 mkdir "${work}/copy"
 tar --exclude='./build*' --exclude=./release -cf - . | tar -xf - -C "${work}/copy"
-timed bash "${work}/copy/tools/release.sh" "${work}/again" package windows-package
+# The native package and every Windows one (windows-package, and any other Windows target's).
+mapfile -t twice < <(cmake --workflow --list-presets | sed -n 's/^  "\([^"]*\)".*/\1/p' |
+                     grep -E '^package$|^windows(-[a-z0-9_]+)?-package$')
+timed bash "${work}/copy/tools/release.sh" "${work}/again" "${twice[@]}"
 same=0
 for file in "${work}"/again/*; do
   name=${file##*/}
@@ -42,8 +45,8 @@ for file in "${work}"/again/*; do
     exit 1
   fi
 done
-((same == 3)) || { echo "the second build made ${same} release files, not 3"; exit 1; }
-echo "the .deb, .tar.gz and .zip of x86-64 and Windows are the same bytes from both builds"
+((same >= 3)) || { echo "the second build made only ${same} release files"; exit 1; }
+echo "the same bytes from both builds: $(cd "${work}/again" && ls | grep -vx SHA256SUMS | tr '\n' ' ')"
 rm -rf "${work}/copy" "${work}/again"
 
 # Each portable archive: one folder holding the static glimlist, its manual and the texts.
