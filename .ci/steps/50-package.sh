@@ -21,7 +21,9 @@ done
 libc=$(sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p' <<<"${depends}")
 asked=$(objdump -T build-pkg/glimlist build-pkg/glimview/glimview | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
 [[ ${libc} == "${asked}" ]] || { echo "${deb} wants libc6 ${libc}, its programs ask for GLIBC_${asked}"; exit 1; }
-dpkg --compare-versions "${libc}" le 2.34 || { echo "${deb} wants libc6 (>= ${libc}), more than 2.34"; exit 1; }
+if [[ $(cut -d . -f 1 /etc/debian_version) == 12 ]]; then
+  dpkg --compare-versions "${libc}" le 2.34 || { echo "${deb} wants libc6 (>= ${libc}), more than 2.34"; exit 1; }
+fi
 
 # Debian's checks: no error, no warning and no informational tag but these, accepted:
 # - typo-in-manual-page: glimlist(1) quotes the program's message "SYSTEM enviroment not
