@@ -16,6 +16,25 @@ if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
   foreach(program glimlist glimview)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
+  if(TARGET glimlist-static)
+    target_compile_options(glimlist-static PRIVATE
+      "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
+  endif()
+endif()
+
+# The portable archive, glimlist-<version>-linux-<arch>.tar.gz, made by cpack's TGZ generator
+# beside the .deb (cmake/cpack-generator.cmake): the static glimlist, its manual as a page
+# and as plain text, the licence and the README, in one folder. Its install rules are the
+# component "portable", left out of `cmake --install` and of the .deb.
+if(TARGET glimlist-static)
+  install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
+    set(CPACK_GLIMLIST_PORTABLE_NAME "glimlist-${PROJECT_VERSION}-linux-${GLIMLIST_DEB_ARCH}")
+  else()
+    set(CPACK_GLIMLIST_PORTABLE_NAME "glimlist-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
 endif()
 
 add_subdirectory(man)
@@ -32,6 +51,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "a caller's screen shows it: ANSI colour, plain text, an HTML page, ANSI art\n"
     "for BBS software or a PNG picture.")
 set(CPACK_STRIP_FILES ON)
+# Every package (.deb, .tar.gz, .zip) is the same bytes on every build of one commit.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -43,7 +64,7 @@ if(WIN32)
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/windows/glimlist-refresh.bat DESTINATION bin)
 else()
   add_subdirectory(dist)
-  set(CPACK_GENERATOR DEB)
+  set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -54,10 +75,11 @@ else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GLIMLIST_DEB_ARCH})
     set(CPACK_GLIMLIST_OBJDUMP ${CMAKE_OBJDUMP})
     set(CPACK_GLIMLIST_BINARIES ${PROJECT_BINARY_DIR}/glimlist ${PROJECT_BINARY_DIR}/glimview/glimview)
-    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/deb-depends.cmake)
   else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
+  set(CPACK_GLIMLIST_BINARY_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 endif()
 
 include(CPack)

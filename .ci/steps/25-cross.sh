@@ -1,10 +1,11 @@
 # Cross builds with Debian's cross toolchains (cmake/linux-<arch>.cmake): every unit and
 # end-to-end suite for armhf (32-bit) and s390x (big-endian) under qemu-user; arm64 and i386
 # built and smoke-run, i386 with the large-file cases (the native suites of steps 10 and 11
-# hold them too); a .deb for each, looked into with dpkg-deb.
+# hold them too); a .deb for each, looked into with dpkg-deb, and its portable .tar.gz
+# (step 55 looks into those and runs the end-to-end suite on their glimlist).
 set -euo pipefail
 source .ci/lib.sh
-need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file groff-base
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
 timed() {

@@ -3,7 +3,7 @@
 # toolchain is there.
 set -euo pipefail
 source .ci/lib.sh
-need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip libansilove-dev lintian systemd
+need_packages cmake g++ make dpkg-dev file gzip groff-base man-db unzip zip libansilove-dev lintian systemd
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
 cmake --workflow --preset package
@@ -13,12 +13,23 @@ depends=$(dpkg-deb --field "${deb}" Depends)
 [[ ${depends} == *libc6* ]] || { echo "no shared-library dependencies in ${deb}: '${depends}'"; exit 1; }
 [[ ${depends} == *libansilove1* ]] || { echo "glimview --png's libansilove is not among the dependencies of ${deb}: '${depends}'"; exit 1; }
 [[ $(dpkg-deb --field "${deb}" Section) == utils ]] || { echo "${deb} is not in section utils"; exit 1; }
+# Debian's own shared C++ runtime, and the C library the code needs: 2.34 at most on Debian
+# 12 (__libc_start_main), whatever a static libstdc++ or libgcc would have asked for.
+for program in build-pkg/glimlist build-pkg/glimview/glimview; do
+  objdump -p "${program}" | grep -q 'NEEDED *libstdc++\.so\.6' || { echo "${program} has no shared libstdc++"; exit 1; }
+done
+libc=$(sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p' <<<"${depends}")
+asked=$(objdump -T build-pkg/glimlist build-pkg/glimview/glimview | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+[[ ${libc} == "${asked}" ]] || { echo "${deb} wants libc6 ${libc}, its programs ask for GLIBC_${asked}"; exit 1; }
+if [[ $(cut -d . -f 1 /etc/debian_version) == 12 ]]; then
+  dpkg --compare-versions "${libc}" le 2.34 || { echo "${deb} wants libc6 (>= ${libc}), more than 2.34"; exit 1; }
+fi
 
 # Debian's checks: no error, no warning and no informational tag but these, accepted:
 # - typo-in-manual-page: glimlist(1) quotes the program's message "SYSTEM enviroment not
 #   set!" exactly as the host spells it;
-# - binary-has-unneeded-section: .comment holds the compilers' names, from the C start-up
-#   files and the static libstdc++ too; a few hundred bytes that do no harm;
+# - binary-has-unneeded-section: .comment holds the compiler's name and version, which GCC
+#   writes into every object, the C start-up files' too; some 40 bytes that do no harm;
 # - hardening-no-fortify-functions: glimview is built fortified, but its C library calls
 #   copy into buffers whose size the compiler cannot know, so none can be checked.
 lintian --fail-on error,warning,info --display-info \

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,29 @@ std::string ProgramFile() { return Program(); }
 bool Emulated() { return !Env("GLIMLIST_EMULATOR", "").empty(); }
 
 bool ForeignProgram() { return Emulated() || !Env("GLIMLIST_LOADER", "").empty(); }
+
+bool StaticProgram() {
+    std::ifstream in(Program(), std::ios::binary);
+    std::string elf(64 * 1024, '\0');
+    in.read(elf.data(), static_cast<std::streamsize>(elf.size()));
+    elf.resize(static_cast<std::size_t>(in.gcount()));
+    if (elf.size() < 52 || elf.compare(0, 4, "\x7f" "ELF") != 0) return false;
+    const bool wide = elf[4] == 2, big = elf[5] == 2;  // ELFCLASS64, ELFDATA2MSB
+    auto field = [&](std::size_t at, std::size_t size) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < size && at + i < elf.size(); ++i) {
+            auto byte = static_cast<unsigned char>(elf[at + (big ? i : size - 1 - i)]);
+            v = v << 8 | byte;
+        }
+        return v;
+    };
+    const std::uint64_t table = wide ? field(32, 8) : field(28, 4);
+    const std::uint64_t entry = field(wide ? 54 : 42, 2), count = field(wide ? 56 : 44, 2);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (field(static_cast<std::size_t>(table + i * entry), 4) == 3) return false;  // PT_INTERP
+    }
+    return true;
+}
 
 bool UnderWine() { return Env("GLIMLIST_PATH_STYLE", "posix") == "wine"; }
 

@@ -68,6 +68,10 @@ bool Emulated();
 // loader runs it): this machine's libraries, libfaketime's for one, cannot preload into it.
 bool ForeignProgram();
 
+// True when the program file is linked statically (an ELF file with no program interpreter,
+// as in the portable archive): no library, libfaketime's or libfiu's, can preload into it.
+bool StaticProgram();
+
 // True when the program is glimlist.exe under Wine: terminal, signal and POSIX name cases
 // skip. A file without any write permission bit is what Wine shows as read-only, so the
 // read-only cases run under it too.

@@ -164,6 +164,7 @@ std::string FakeTimeLibrary() {
 class TodayStampRun : public HostTest {};
 
 TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
+    if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: libfaketime cannot preload into it";
     if (ForeignProgram()) GTEST_SKIP() << "this machine's libfaketime cannot preload into the program";
     const std::string faketime = FakeTimeLibrary();
     if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";

@@ -437,6 +437,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
 };
 
 TEST_P(SweepTest, EveryCallFailingEndsTheRunAsItsOperationSays) {
+    if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: libfiu cannot preload into it";
     SetUpHost();
     TraceReference();
     if (HasFatalFailure()) return;
@@ -499,6 +500,7 @@ class ShortTransfers : public HostTest {};
 // fiu-run itself, at random: reads and writes that move fewer bytes than asked (as on a
 // pipe, a network drive or after a signal) must change nothing the run writes.
 TEST_F(ShortTransfers, ReadsAndWritesCutShortChangeNothing) {
+    if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: libfiu cannot preload into it";
     std::vector<FixtureUpload> uploads;
     for (int i = 0; i < 2000; ++i) uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 40) + ".ZIP", Today()});
     std::string header;
