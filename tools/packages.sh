@@ -9,6 +9,9 @@ GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
 # libansilove for glimview --png, ansilove to compare glimview's ANSI art with and libpng
 # to decode the pictures.
 GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev)
+# The README's Debian package, on top of the build list: dpkg-dev and file for cpack's
+# Depends, libansilove-dev for glimview --png, man-db for reading the installed pages.
+GLIMLIST_DEB_PACKAGES=(dpkg-dev file libansilove-dev man-db)
 # The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
 # top of the build list: the cross compilers, qemu-user, GoogleTest's sources, dpkg-dev.
 GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu
