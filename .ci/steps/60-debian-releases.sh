@@ -24,23 +24,25 @@ timed() {
 # The README's indented command lines, each without its comment.
 readme=$(sed -nE 's/^    //p' README.md | sed -E 's/ +# .*$//')
 # The README's package line holds exactly the build's and the .deb's packages.
-packages="apt-get install --no-install-recommends ${GLIMLIST_BUILD_PACKAGES[*]} ${GLIMLIST_DEB_PACKAGES[*]}"
-grep -qxF -- "${packages}" <<<"${readme}" || { echo "README.md does not say: ${packages}"; exit 1; }
+listed=$(sed -nE 's/^apt-get install --no-install-recommends (.*)/\1/p' <<<"${readme}" | tr ' ' '\n' | sort)
+wanted=$(printf '%s\n' "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" | sort)
+[[ ${listed} == "${wanted}" ]] || { echo "README.md installs '${listed//$'\n'/ }', not '${wanted//$'\n'/ }'"; exit 1; }
 
 tmp=$(mktemp -d /tmp/glimlist-releases.XXXXXX)
 trap 'rm -rf "${tmp}"' EXIT
 
 # A script's lines that end in "# README" are the README's commands as it gives them: the
 # step stops when the README no longer has one of them. The script runs in the root, at the
-# clone, under bash -euo pipefail. Usage: in_root SUITE SCRIPT.
+# clone, under bash -euo pipefail, and its time is shown. Usage: in_root SUITE WHAT SCRIPT.
 in_root() {
-  local suite=$1 script=$2 line
+  local suite=$1 what=$2 script=$3 start=${SECONDS} line
   while IFS= read -r line; do
     grep -qxF -- "${line}" <<<"${readme}" || { echo "README.md no longer says: ${line}"; exit 1; }
   done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p' <<<"${script}")
   # No terminal on its standard streams, as for CI itself (and no CRs in the log).
   systemd-nspawn -q -D "${tmp}/${suite}" -M "${tmp##*/}-${suite}" --register=no --keep-unit --console=pipe \
     --setenv=DEBIAN_FRONTEND=noninteractive --chdir=/root/glimlist bash -euo pipefail -c "${script}" </dev/null
+  echo "--- ${suite}, ${what}: $((SECONDS - start)) s"
 }
 
 # A minimal root of the release with a fresh clone of the commit under test in /root.
@@ -80,7 +82,7 @@ SCRIPT
 
 # Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
 make_root trixie
-timed in_root trixie "$(cat <<'SCRIPT'
+in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
 apt-get install -y -qq --no-install-recommends clang >/dev/null
@@ -90,17 +92,17 @@ cmake --build build-clang -j "$(nproc)" >/dev/null
 echo "Debian 13: the Quick start and every test pass; clang builds the tree with no warning"
 SCRIPT
 )"
-timed in_root trixie "${installing}"
+in_root trixie "the Installing section" "${installing}"
 rm -rf "${tmp}/trixie"
 
 make_root bookworm
-timed in_root bookworm "${installing}"
+in_root bookworm "the Installing section" "${installing}"
 rm -rf "${tmp}/bookworm"
 
 # A build without libansilove: glimview --help, the .deb's description and glimview(1) say
 # nothing of --png.
-timed cmake --preset package -B build-nopng -DGLIMVIEW_PNG=OFF >/dev/null
-timed cmake --build build-nopng -j "${JOBS}" >/dev/null
+cmake --preset package -B build-nopng -DGLIMVIEW_PNG=OFF >/dev/null
+cmake --build build-nopng -j "${JOBS}" >/dev/null
 (cd build-nopng && cpack -G DEB >/dev/null)
 deb=$(ls build-nopng/glimlist_*.deb)
 page=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - ./usr/share/man/man1/glimview.1.gz | gzip -dc)
