@@ -31,14 +31,15 @@ wanted=$(printf '%s\n' "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[
 tmp=$(mktemp -d /tmp/glimlist-releases.XXXXXX)
 trap 'rm -rf "${tmp}"' EXIT
 
-# A script's lines that end in "# README" are the README's commands as it gives them: the
-# step stops when the README no longer has one of them. The script runs in the root, at the
+# A script's lines that end in "# README" are the README's commands as it gives them, and
+# one that ends in "# README: CMD" runs the README's CMD inside a check: the step stops when
+# the README no longer has one of them. The script runs in the root, at the
 # clone, under bash -euo pipefail, and its time is shown. Usage: in_root SUITE WHAT SCRIPT.
 in_root() {
   local suite=$1 what=$2 script=$3 start=${SECONDS} line
   while IFS= read -r line; do
     grep -qxF -- "${line}" <<<"${readme}" || { echo "README.md no longer says: ${line}"; exit 1; }
-  done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p' <<<"${script}")
+  done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p; s/.* # README: (.*)$/\1/p' <<<"${script}")
   # No terminal on its standard streams, as for CI itself (and no CRs in the log).
   systemd-nspawn -q -D "${tmp}/${suite}" -M "${tmp##*/}-${suite}" --register=no --keep-unit --console=pipe \
     --setenv=DEBIAN_FRONTEND=noninteractive --chdir=/root/glimlist bash -euo pipefail -c "${script}" </dev/null
@@ -60,7 +61,7 @@ apt-get update                                            # README
 apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip libansilove-dev man-db  # README
 cmake --workflow --preset package                         # README
 apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
-[[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]
+[[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
 [[ $(dpkg-query -W -f '${Description}' glimlist) == *"PNG picture"* ]]
 
 build-pkg/glimlist-samplehost /srv/bbs
