@@ -33,16 +33,19 @@ trap 'rm -rf "${tmp}"' EXIT
 
 # A script's lines that end in "# README" are the README's commands as it gives them, and
 # one that ends in "# README: CMD" runs the README's CMD inside a check: the step stops when
-# the README no longer has one of them. The script runs in the root, at the
-# clone, under bash -euo pipefail, and its time is shown. Usage: in_root SUITE WHAT SCRIPT.
+# the README no longer has one of them. The script runs in the root, at the clone, under
+# bash -euo pipefail. Its whole log is shown when it fails; else its "ok:" lines, the test
+# count and the skipped tests, and its time. Usage: in_root SUITE WHAT SCRIPT.
 in_root() {
-  local suite=$1 what=$2 script=$3 start=${SECONDS} line
+  local suite=$1 what=$2 script=$3 start=${SECONDS} line log=${tmp}/${suite}.log
   while IFS= read -r line; do
     grep -qxF -- "${line}" <<<"${readme}" || { echo "README.md no longer says: ${line}"; exit 1; }
   done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p; s/.* # README: (.*)$/\1/p' <<<"${script}")
   # No terminal on its standard streams, as for CI itself (and no CRs in the log).
   systemd-nspawn -q -D "${tmp}/${suite}" -M "${tmp##*/}-${suite}" --register=no --keep-unit --console=pipe \
-    --setenv=DEBIAN_FRONTEND=noninteractive --chdir=/root/glimlist bash -euo pipefail -c "${script}" </dev/null
+    --setenv=DEBIAN_FRONTEND=noninteractive --chdir=/root/glimlist bash -euo pipefail -c "${script}" \
+    </dev/null >"${log}" 2>&1 || { cat "${log}"; echo "${suite}, ${what}: failed"; exit 1; }
+  grep -E '^ok: |tests passed, |\(Skipped\)$' "${log}" || true
   echo "--- ${suite}, ${what}: $((SECONDS - start)) s"
 }
 
@@ -77,7 +80,7 @@ cd /root/glimlist
 cmake --preset package && cmake --build --preset package  # README
 cmake --install build-pkg --prefix /usr/local             # README
 [[ -x /usr/local/bin/glimlist && -f /usr/local/share/man/man1/glimview.1.gz ]]
-echo "the README's .deb installs and works, and so does its From source install"
+echo "ok: the README's .deb installs and works, and so does its From source install"
 SCRIPT
 )
 
@@ -87,10 +90,10 @@ in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
 apt-get install -y -qq --no-install-recommends clang >/dev/null
-clang++ --version | sed -n 1p
+echo "ok: $(clang++ --version | sed -n 1p)"
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DGLIMLIST_WERROR=ON >/dev/null
 cmake --build build-clang -j "$(nproc)" >/dev/null
-echo "Debian 13: the Quick start and every test pass; clang builds the tree with no warning"
+echo "ok: the Quick start and every test pass; clang builds the tree with no warning"
 SCRIPT
 )"
 in_root trixie "the Installing section" "${installing}"
