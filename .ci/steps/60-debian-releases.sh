@@ -37,7 +37,8 @@ trap 'rm -rf "${tmp}"' EXIT
 # bash -euo pipefail. Its whole log is shown when it fails; else its "ok:" lines, the test
 # count and the skipped tests, and its time. Usage: in_root SUITE WHAT SCRIPT.
 in_root() {
-  local suite=$1 what=$2 script=$3 start=${SECONDS} line log=${tmp}/${suite}.log
+  local suite=$1 what=$2 script=$3 start=${SECONDS} line
+  local log=${tmp}/${suite}.log
   while IFS= read -r line; do
     grep -qxF -- "${line}" <<<"${readme}" || { echo "README.md no longer says: ${line}"; exit 1; }
   done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p; s/.* # README: (.*)$/\1/p' <<<"${script}")
