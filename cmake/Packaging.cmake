@@ -43,13 +43,18 @@ set(CPACK_PACKAGE_NAME glimlist)
 set(CPACK_PACKAGE_VENDOR "Glimmerlog")
 set(CPACK_PACKAGE_CONTACT "Seed 2a43e63a maintainers <maintainers@users.noreply.c-seed-2a43e63a.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulletin of today's uploads for a DOS BBS host")
-# Lines of at most 79 characters: the .deb's control file indents each by one.
+# Lines of at most 79 characters: the .deb's control file indents each by one. A PNG
+# picture only where glimview draws one (with libansilove).
+if(GLIMVIEW_HAS_PNG)
+  set(glimview_forms "an HTML page, ANSI art\nfor BBS software or a PNG picture.")
+else()
+  set(glimview_forms "an HTML page or ANSI\nart for BBS software.")
+endif()
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "glimlist reads a DOS BBS host's node configuration, upload log and node\n"
     "statistics and writes a text bulletin of today's uploads, colour-coded and\n"
     "centred, for the host to show its callers. glimview shows such a bulletin as\n"
-    "a caller's screen shows it: ANSI colour, plain text, an HTML page, ANSI art\n"
-    "for BBS software or a PNG picture.")
+    "a caller's screen shows it: ANSI colour, plain text, ${glimview_forms}")
 set(CPACK_STRIP_FILES ON)
 # Every package (.deb, .tar.gz, .zip) is the same bytes on every build of one commit.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)

@@ -1,5 +1,17 @@
 #include "options.h"
 
+#include "picture.h"
+
+namespace {
+
+// The modes a sysop can choose, as the usage line shows them: --png only where this build
+// draws pictures.
+std::string ModeChoices() {
+    return PicturesAvailable() ? "--ansi | --plain | --html | --ans | --png" : "--ansi | --plain | --html | --ans";
+}
+
+}  // namespace
+
 bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& options, std::string& error) {
     options = ViewOptions{};
     bool haveFile = false;
@@ -32,7 +44,7 @@ bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& option
         }
         if (mode) {
             if (options.mode && *options.mode != *mode) {
-                error = "choose one of --ansi, --plain, --html, --ans and --png";
+                error = "choose one of " + ModeChoices();
                 return false;
             }
             options.mode = mode;
@@ -47,12 +59,12 @@ ViewMode ChosenMode(const ViewOptions& options, bool outputIsTerminal) {
 }
 
 std::string ViewUsage() {
-    return "usage: glimview [--ansi | --plain | --html | --ans | --png] [FILE]\n"
+    return "usage: glimview [" + ModeChoices() + "] [FILE]\n" +
            "Shows a bulletin with the host's @X colour codes as a caller's screen shows it.\n"
            "  --ansi   ANSI colour (the default when standard output is a terminal)\n"
            "  --plain  the text with the colour codes removed (the default otherwise)\n"
            "  --html   a standalone HTML page\n"
-           "  --ans    an ANSI art file for BBS software: code page 437, ANSI.SYS colours\n"
-           "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n"
+           "  --ans    an ANSI art file for BBS software: code page 437, ANSI.SYS colours\n" +
+           (PicturesAvailable() ? "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n" : "") +
            "FILE is read as code page 437; without FILE, or with -, standard input is read.\n";
 }

@@ -21,5 +21,5 @@ bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& option
 // The mode to write in: the one asked for, else ANSI colour on a terminal and plain text elsewhere.
 ViewMode ChosenMode(const ViewOptions& options, bool outputIsTerminal);
 
-// The usage text, with its line end.
+// The usage text, with its line end; --png is in it only where this build draws pictures.
 std::string ViewUsage();

@@ -243,6 +243,19 @@ TEST_F(GlimviewCli, FailuresGoToStandardErrorWithTheirExitCodes) {
     EXPECT_NE(full.err.find("cannot write"), std::string::npos);
 }
 
+// The usage text offers --png only where this build draws pictures, on --help and after a
+// wrong word alike.
+TEST_F(GlimviewCli, UsageOffersPngOnlyWhereItIsDrawn) {
+    Outcome help = Redirected({"--help"});
+    Outcome wrong = Redirected({"--ansi", "--html"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(wrong.exitCode, 2);
+    for (const std::string& said : {help.out, wrong.err}) {
+        EXPECT_NE(said.find("usage: glimview [--ansi | --plain | --html | --ans"), std::string::npos) << said;
+        EXPECT_EQ(said.find("--png") != std::string::npos, GLIMVIEW_PNG != 0) << said;
+    }
+}
+
 // ANSI art and pictures on a missing or empty file, a full disk, a closed pipe and a terminal. A
 // build without libansilove refuses every --png alike.
 TEST_F(GlimviewCli, AnsiArtAndPictureFailures) {

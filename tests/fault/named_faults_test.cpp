@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -164,21 +165,34 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
     const std::string complete = Bulletin();
     auto before = HostFiles();
 
-    auto started = std::chrono::steady_clock::now();
-    RunResult timed = RunWords(kWords, Stdout::Terminal);
-    auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_EQ(timed.exitCode, 0);
+    // How long the run goes on after its banner shows, at the quickest of three: a run timed
+    // while the machine is busy would put most breaks past the end of the quicker ones.
+    auto length = std::chrono::microseconds::max();
+    for (int run = 0; run < 3; ++run) {
+        TerminalChild child = StartOnTerminal(kWords, env, root);
+        ASSERT_TRUE(ReadTerminal(child, kBanner, 30000)) << "no banner";
+        auto shown = std::chrono::steady_clock::now();
+        ReadTerminal(child, "", 30000);
+        close(child.master);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        length = std::min(length, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - shown));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 
     std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) + 7u);
-    // The moments are counted from the banner, so the first half of the run's length keeps
-    // them inside the run however long the program takes to start (ASan, a busy machine).
-    std::uniform_int_distribution<long> moment(0, static_cast<long>(length.count()) / 2);
+    // The moments are counted from the banner, like the length, so the first half of it keeps
+    // them inside the run however long the program takes to start (ASan, a busy machine). A
+    // run that ends before its break shows the run is quicker than that, and the length
+    // shrinks to it.
+    long longest = static_cast<long>(length.count());
     int broken = 0;
     for (int round = 0; round < 40; ++round) {
         fs::remove(root / "BULLETIN.TXT");
         TerminalChild child = StartOnTerminal(kWords, env, root);
         ASSERT_TRUE(ReadTerminal(child, kBanner, 30000)) << "no banner";
-        long delay = moment(random);
+        long delay = std::uniform_int_distribution<long>(0, longest / 2)(random);
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         kill(child.pid, SIGINT);
         ReadTerminal(child, "", 30000);
@@ -190,6 +204,7 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
         int code = WEXITSTATUS(status);
         EXPECT_TRUE(code == 255 || (code == 0 && child.out == NormalConsole())) << "exit " << code;
         broken += code == 255;
+        if (code == 0) longest = std::min(longest, delay);
         EXPECT_EQ(child.out.find("Runtime error"), std::string::npos) << child.out;
         EXPECT_EQ(child.out, NormalConsole().substr(0, child.out.size()));
         std::string bulletin = Bulletin();

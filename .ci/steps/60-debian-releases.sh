@@ -1,0 +1,120 @@
+# Debian 13 and Debian 12 as a new sysop meets them: a minimal root of each release
+# (tools/debian-root.sh), a fresh clone of this commit in it, every command run as root.
+# - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
+#   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
+#   release's clang, warnings as errors.
+# - Both: the README's Installing section word for word: the .deb made and installed with
+#   apt-get, glimlist run on the sample host as "Running it" says, man glimlist and
+#   glimview --png; then the From source install.
+# - Here: a build without libansilove says nothing of --png (--help, the package's
+#   description, glimview(1)).
+# The roots run under systemd-nspawn without booting: it gives each run /proc, /dev with
+# /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
+# full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
+set -euo pipefail
+source .ci/lib.sh
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
+
+timed() {
+  local start=${SECONDS}
+  "$@"
+  echo "--- $* took $((SECONDS - start)) s"
+}
+
+# The README's indented command lines, each without its comment.
+readme=$(sed -nE 's/^    //p' README.md | sed -E 's/ +# .*$//')
+# The README's package line holds exactly the build's and the .deb's packages.
+listed=$(sed -nE 's/^apt-get install --no-install-recommends (.*)/\1/p' <<<"${readme}" | tr ' ' '\n' | sort)
+wanted=$(printf '%s\n' "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" | sort)
+[[ ${listed} == "${wanted}" ]] || { echo "README.md installs '${listed//$'\n'/ }', not '${wanted//$'\n'/ }'"; exit 1; }
+
+tmp=$(mktemp -d /tmp/glimlist-releases.XXXXXX)
+trap 'rm -rf "${tmp}"' EXIT
+
+# A script's lines that end in "# README" are the README's commands as it gives them, and
+# one that ends in "# README: CMD" runs the README's CMD inside a check: the step stops when
+# the README no longer has one of them. The script runs in the root, at the clone, under
+# bash -euo pipefail. Its whole log is shown when it fails; else its "ok:" lines, the test
+# count and the skipped tests, and its time. Usage: in_root SUITE WHAT SCRIPT.
+in_root() {
+  local suite=$1 what=$2 script=$3 start=${SECONDS} line
+  local log=${tmp}/${suite}.log
+  while IFS= read -r line; do
+    grep -qxF -- "${line}" <<<"${readme}" || { echo "README.md no longer says: ${line}"; exit 1; }
+  done < <(sed -nE 's/^ *(.*[^ ]) +# README$/\1/p; s/.* # README: (.*)$/\1/p' <<<"${script}")
+  # No terminal on its standard streams, as for CI itself (and no CRs in the log).
+  systemd-nspawn -q -D "${tmp}/${suite}" -M "${tmp##*/}-${suite}" --register=no --keep-unit --console=pipe \
+    --setenv=DEBIAN_FRONTEND=noninteractive --chdir=/root/glimlist bash -euo pipefail -c "${script}" \
+    </dev/null >"${log}" 2>&1 || { cat "${log}"; echo "${suite}, ${what}: failed"; exit 1; }
+  grep -E '^ok: |tests passed, |\(Skipped\)$' "${log}" || true
+  echo "--- ${suite}, ${what}: $((SECONDS - start)) s"
+}
+
+# A minimal root of the release with a fresh clone of the commit under test in /root.
+make_root() {
+  local suite=$1
+  timed tools/debian-root.sh "${suite}" "${tmp}/${suite}"
+  git clone -q "$(pwd)" "${tmp}/${suite}/root/glimlist"
+  # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
+  printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${tmp}/${suite}/etc/apt/apt.conf.d/90glimlist-ci"
+}
+
+# The README's Installing section and "Running it" on the sample host, in the root.
+installing=$(cat <<'SCRIPT'
+apt-get update                                            # README
+apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip libansilove-dev man-db  # README
+cmake --workflow --preset package                         # README
+apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
+[[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
+[[ $(dpkg-query -W -f '${Description}' glimlist) == *"PNG picture"* ]]
+
+build-pkg/glimlist-samplehost /srv/bbs
+mkdir -p /srv/bbs/c/BBS/GEN
+mv /srv/bbs/HEADER.ANS /srv/bbs/c/BBS/GEN/NEWHEAD.ANS
+SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS'  # README
+cd /srv/bbs/c/BBS/GEN
+[[ $(glimview --plain NEWFILES.BBS) == *"Today Stats"* ]]
+glimview --png NEWFILES.BBS > newfiles.png                # README
+[[ $(head -c 4 newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+cd /root/glimlist
+
+cmake --preset package && cmake --build --preset package  # README
+cmake --install build-pkg --prefix /usr/local             # README
+[[ -x /usr/local/bin/glimlist && -f /usr/local/share/man/man1/glimview.1.gz ]]
+echo "ok: the README's .deb installs and works, and so does its From source install"
+SCRIPT
+)
+
+# Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
+make_root trixie
+in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
+tools/try-sample.sh                                       # README
+tools/run-tests.sh                                        # README
+apt-get install -y -qq --no-install-recommends clang >/dev/null
+echo "ok: $(clang++ --version | sed -n 1p)"
+CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DGLIMLIST_WERROR=ON >/dev/null
+cmake --build build-clang -j "$(nproc)" >/dev/null
+echo "ok: the Quick start and every test pass; clang builds the tree with no warning"
+SCRIPT
+)"
+in_root trixie "the Installing section" "${installing}"
+rm -rf "${tmp}/trixie"
+
+make_root bookworm
+in_root bookworm "the Installing section" "${installing}"
+rm -rf "${tmp}/bookworm"
+
+# A build without libansilove: glimview --help, the .deb's description and glimview(1) say
+# nothing of --png.
+cmake --preset package -B build-nopng -DGLIMVIEW_PNG=OFF >/dev/null
+cmake --build build-nopng -j "${JOBS}" >/dev/null
+(cd build-nopng && cpack -G DEB >/dev/null)
+deb=$(ls build-nopng/glimlist_*.deb)
+page=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - ./usr/share/man/man1/glimview.1.gz | gzip -dc)
+warnings=$(MANWIDTH=80 man --warnings -l - <<<"${page}" 2>&1 >/dev/null)
+[[ -z ${warnings} ]] || { echo "glimview(1) without --png warns: ${warnings}"; exit 1; }
+for said in "$(build-nopng/glimview/glimview --help)" "$(dpkg-deb --field "${deb}" Description)" \
+            "$(MANWIDTH=80 man -l - <<<"${page}")"; do
+  if grep -qi png <<<"${said}"; then echo "a build without libansilove offers --png: ${said}"; exit 1; fi
+done
+echo "without libansilove: --help, the package's description and glimview(1) leave --png out"
