@@ -30,6 +30,8 @@ if(TARGET glimlist-static)
   install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  # The README opens with this picture.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs COMPONENT portable EXCLUDE_FROM_ALL)
   if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
     set(CPACK_GLIMLIST_PORTABLE_NAME "glimlist-${PROJECT_VERSION}-linux-${GLIMLIST_DEB_ARCH}")
   else()
@@ -63,8 +65,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-${GLIMLIST_WINDOWS_ARCH}")  # cmake/mingw-w64-*.cmake
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-  # The README's Windows section points here.
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION docs)
+  # The README's Windows section points here, and the README opens with the picture.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
   # The batch file that replaces the shown bulletin only after a good run (docs/windows.md).
   install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/windows/glimlist-refresh.bat DESTINATION bin)
 else()

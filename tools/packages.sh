@@ -14,8 +14,9 @@ GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-
 GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu
                          g++-s390x-linux-gnu googletest dpkg-dev)
 # The README's Debian package, on top of the build list: dpkg-dev and file for cpack's
-# Depends, libansilove-dev for glimview --png, man-db for reading the installed pages.
-GLIMLIST_DEB_PACKAGES=(dpkg-dev file libansilove-dev man-db)
+# Depends, libansilove-dev for glimview --png, groff-base for the portable archive's text
+# manual, man-db for reading the installed pages.
+GLIMLIST_DEB_PACKAGES=(dpkg-dev file groff-base libansilove-dev man-db)
 
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off

@@ -22,7 +22,7 @@ WINEPREFIX="${PWD}/build-windows-x86/wineprefix" wineserver -k 2>/dev/null || tr
 
 zip=$(ls build-windows-x86/glimlist-*-windows-x86.zip)
 listing=$(unzip -Z1 "${zip}")
-for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md; do
+for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md docs/sample-bulletin.png; do
   grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
 done
 bash tools/check-pe.sh x86 "${zip}"

@@ -89,7 +89,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && cmake --list-presets=pa
   cmake --workflow --preset windows-package
   zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
   listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md; do
+  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md docs/sample-bulletin.png; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
   done
   kind=$(unzip -p "${zip}" '*/bin/glimlist.exe' | file -)

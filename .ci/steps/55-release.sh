@@ -55,7 +55,7 @@ for arch in x86_64 i386 arm64 armhf s390x; do
   archive=$(ls release/glimlist-*-linux-${arch}.tar.gz)
   top=$(basename "${archive}" .tar.gz)
   listing=$(tar -tzf "${archive}" | LC_ALL=C sort | tr '\n' ' ')
-  expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/glimlist ${top}/glimlist.1 ${top}/glimlist.txt "
+  expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/docs/ ${top}/docs/sample-bulletin.png ${top}/glimlist ${top}/glimlist.1 ${top}/glimlist.txt "
   [[ ${listing} == "${expected}" ]] || { echo "${archive} holds ${listing}"; exit 1; }
   mkdir -p "${work}/${arch}"
   tar -xzf "${archive}" -C "${work}/${arch}"

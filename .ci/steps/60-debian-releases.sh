@@ -62,7 +62,7 @@ make_root() {
 # The README's Installing section and "Running it" on the sample host, in the root.
 installing=$(cat <<'SCRIPT'
 apt-get update                                            # README
-apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip libansilove-dev man-db  # README
+apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip groff-base libansilove-dev man-db  # README
 cmake --workflow --preset package                         # README
 apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
 [[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
