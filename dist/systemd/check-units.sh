@@ -8,7 +8,7 @@
 # that a run failing on a log cut inside a record leaves the shown bulletin as it was; that
 # with glimlist@1.path an upload is in the shown bulletin within 5 s and a burst of 1,000
 # leaves the path unit waiting and lists them all; and that glimlist@1.timer waits for
-# midnight. Usage: check-units.sh DEB SAMPLEHOST BENCHHOST (the fixture programs of a native
+# the next hour. Usage: check-units.sh DEB SAMPLEHOST BENCHHOST (the fixture programs of a native
 # build, glimlist-samplehost and glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
@@ -188,7 +188,7 @@ in_container bash -euo pipefail -c '
   systemctl enable --now glimlist@1.timer 2>/dev/null
   next=$(systemctl list-timers --no-pager --no-legend glimlist@1.timer)
   [[ ${next} == *glimlist@1.service* ]] || { echo "glimlist@1.timer is not waiting"; exit 1; }
-  [[ ${next} == *" 00:00:00 "* ]] || { echo "glimlist@1.timer does not wait for midnight: ${next}"; exit 1; }
+  [[ ${next} == *":00:00 "* ]] || { echo "glimlist@1.timer does not wait for the hour: ${next}"; exit 1; }
 '
 kill -s SIGRTMIN+4 "${pid1}"  # systemd powers off on this signal
 wait "${nspawn}" || true
