@@ -15,9 +15,13 @@ if ! command -v tmux >/dev/null; then
 fi
 unset TMUX
 dir=$(mktemp -d "${TMPDIR:-/tmp}/glimview-tmux.XXXXXX")
-socket=${dir}/tmux.socket
+socket=  # each window has a server of its own: a new server on a socket whose server is
+          # still going down after kill-server would exit at once on a busy machine
 cleanup() {
-  tmux -S "${socket}" kill-server 2>/dev/null || true
+  local s
+  for s in "${dir}"/*.socket; do
+    [[ ! -S ${s} ]] || tmux -S "${s}" kill-server 2>/dev/null || true
+  done
   rm -rf "${dir}"
 }
 trap cleanup EXIT
@@ -49,6 +53,7 @@ program=$(printf '%q' "${glimview}")
 # has the title and name "unchanged" when the command starts.
 run_in_window() {
   local name=$1 command=$2
+  socket=${dir}/${name}.socket
   tmux -S "${socket}" -f "${dir}/tmux.conf" new-session -d -s "${name}" -x 120 -y 60 "read go; ${command}; sleep 1"
   tmux -S "${socket}" select-pane -t "${name}" -T unchanged
   tmux -S "${socket}" rename-window -t "${name}" unchanged
