@@ -98,6 +98,22 @@ echo "ok: the Quick start and every test pass; clang builds the tree with no war
 SCRIPT
 )"
 in_root trixie "the Installing section" "${installing}"
+# The .deb made on this machine's Debian 12 (step 50's) installs with apt-get and runs on
+# Debian 13 as well, in place of the one made there.
+[[ -f build-pkg/glimlist_1.0.0_amd64.deb ]] || cmake --workflow --preset package >/dev/null
+cp build-pkg/glimlist_1.0.0_amd64.deb "${tmp}/trixie/root/glimlist-debian12.deb"
+in_root trixie "the Debian 12 .deb" "$(cat <<'SCRIPT'
+apt-get remove --purge glimlist >/dev/null
+apt-get install /root/glimlist-debian12.deb >/dev/null
+cd /srv/bbs/c/BBS/GEN
+rm -f NEWFILES.BBS
+SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c /usr/bin/glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS' >/dev/null
+[[ $(/usr/bin/glimview --plain NEWFILES.BBS) == *"Today Stats"* ]]
+/usr/bin/glimview --png NEWFILES.BBS > debian12.png
+[[ $(head -c 4 debian12.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+echo "ok: the .deb made on Debian 12 installs with apt-get and works on Debian 13"
+SCRIPT
+)"
 rm -rf "${tmp}/trixie"
 
 make_root bookworm
