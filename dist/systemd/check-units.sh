@@ -53,6 +53,12 @@ for _ in $(seq 100); do
 done
 [[ -n ${pid1} ]] || { echo "the container did not start"; cat "${root}/root/console.log"; exit 1; }
 in_container() { nsenter -t "${pid1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+# systemctl asks systemd through its private socket, which comes some moments after systemd
+# itself starts (seconds on a busy 2-core machine): before it, systemctl only fails.
+for _ in $(seq 600); do
+  in_container test -S /run/systemd/private 2>/dev/null && break
+  sleep 0.1
+done
 state=$(in_container timeout 60 systemctl is-system-running --wait || true)
 [[ ${state} == running || ${state} == degraded ]] ||
   { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; exit 1; }
