@@ -9,17 +9,17 @@ install(TARGETS glimlist)
 # packages: fortified C library calls, stack protection, relocations bound and made
 # read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
 if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
-  foreach(target glimlist glimview glimcore glimviewcore)
+  set(hardened glimlist glimview glimcore glimviewcore)
+  if(TARGET glimlist-static)
+    list(APPEND hardened glimlist-static)
+  endif()
+  foreach(target IN LISTS hardened)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
   endforeach()
   foreach(program glimlist glimview)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
-  if(TARGET glimlist-static)
-    target_compile_options(glimlist-static PRIVATE
-      "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
-  endif()
 endif()
 
 # The portable archive, glimlist-<version>-linux-<arch>.tar.gz, made by cpack's TGZ generator

@@ -9,22 +9,13 @@ need_packages cmake g++ make libgtest-dev googletest groff-base unzip mingw-w64 
   wine wine32:i386
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
-timed() {
-  local start=${SECONDS}
-  "$@"
-  echo "--- $* took $((SECONDS - start)) s"
-}
-
 timed cmake --workflow --preset windows-x86
 timed cmake --workflow --preset windows-x86-package
 # The persistent wineserver would linger for half a minute after the last test.
 WINEPREFIX="${PWD}/build-windows-x86/wineprefix" wineserver -k 2>/dev/null || true
 
 zip=$(ls build-windows-x86/glimlist-*-windows-x86.zip)
-listing=$(unzip -Z1 "${zip}")
-for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md docs/sample-bulletin.png; do
-  grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
-done
+zip_holds_its_files "${zip}"
 bash tools/check-pe.sh x86 "${zip}"
 
 if [[ -f build-windows/CMakeCache.txt ]]; then

@@ -8,12 +8,6 @@ source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file groff-base
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
-timed() {
-  local start=${SECONDS}
-  "$@"
-  echo "--- $* took $((SECONDS - start)) s"
-}
-
 for arch in armhf s390x; do
   timed cmake --preset "${arch}"
   timed cmake --build --preset "${arch}" -j "${JOBS}"

@@ -88,10 +88,7 @@ echo "the .deb installs; glimlist, glimview and man glimlist work"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && cmake --list-presets=package | grep -q '"windows-package"'; then
   cmake --workflow --preset windows-package
   zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
-  listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE docs/windows.md docs/sample-bulletin.png; do
-    grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; exit 1; }
-  done
+    zip_holds_its_files "${zip}"
   kind=$(unzip -p "${zip}" '*/bin/glimlist.exe' | file -)
   [[ ${kind} == *"PE32+ executable (console) x86-64"* ]] || { echo "glimlist.exe is ${kind}"; exit 1; }
   echo "the Windows .zip holds glimlist.exe, glimview.exe and the manual"

@@ -13,12 +13,6 @@ need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" li
   diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
-timed() {
-  local start=${SECONDS}
-  "$@"
-  echo "--- $* took $((SECONDS - start)) s"
-}
-
 work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
 trap cleanup EXIT

@@ -15,12 +15,6 @@ set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
 
-timed() {
-  local start=${SECONDS}
-  "$@"
-  echo "--- $* took $((SECONDS - start)) s"
-}
-
 # The README's indented command lines, each without its comment.
 readme=$(sed -nE 's/^    //p' README.md | sed -E 's/ +# .*$//')
 # The README's package line holds exactly the build's and the .deb's packages.
