@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "bulletin/bulletin.h"
-#include "report/console.h"
 #include "driver/run.h"
 #include "host/host_files.h"
 #include "platform/platform.h"
+#include "report/console.h"
 #include "text/text_helpers.h"
 
 namespace {

@@ -65,6 +65,7 @@ std::string ViewUsage() {
            "  --plain  the text with the colour codes removed (the default otherwise)\n"
            "  --html   a standalone HTML page\n"
            "  --ans    an ANSI art file for BBS software: code page 437, ANSI.SYS colours\n" +
-           (PicturesAvailable() ? "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n" : "") +
+           (PicturesAvailable() ? "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n"
+                                : "") +
            "FILE is read as code page 437; without FILE, or with -, standard input is read.\n";
 }

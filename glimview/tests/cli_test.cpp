@@ -165,14 +165,17 @@ TEST_F(GlimviewCli, HostileSequencesNeverReachTheOutput) {
     controls += "\x7f.";
     controlsShown += ".";
     const std::string art = "\x1b[0;1;33;44mcolour\x1b[5Cforward\x1b[K\x1b[2Jerased";
-    const std::string body = "@X1FHEADER@X07\r\n"
-                             "before-title\x1b]0;PWNED\x07" "after-title\x1b]2;PWNED\x1b\\\r\n"
-                             "before-clip\x1b]52;c;ZXZpbA==\x07" "after-clip\r\n"
-                             "before-link\x1b]8;;http://evil.example/\x1b\\link-text\x1b]8;;\x1b\\after-link\r\n"
-                             "before-dcs\x1bP$qm\x1b\\after-dcs\x1bkPWNED\x1b\\\r\n"
-                             "before-status\x1b[6nafter-status\x1b[21tafter-report\x1b[?1049h\r\n"
-                             "before-key\x1b[0;68;\"DIR\";13pafter-key\r\n" +
-                             controls + "\r\n" + art + "\r\n" + "before-cut";
+    const std::string body =
+        "@X1FHEADER@X07\r\n"
+        "before-title\x1b]0;PWNED\x07"
+        "after-title\x1b]2;PWNED\x1b\\\r\n"
+        "before-clip\x1b]52;c;ZXZpbA==\x07"
+        "after-clip\r\n"
+        "before-link\x1b]8;;http://evil.example/\x1b\\link-text\x1b]8;;\x1b\\after-link\r\n"
+        "before-dcs\x1bP$qm\x1b\\after-dcs\x1bkPWNED\x1b\\\r\n"
+        "before-status\x1b[6nafter-status\x1b[21tafter-report\x1b[?1049h\r\n"
+        "before-key\x1b[0;68;\"DIR\";13pafter-key\r\n" +
+        controls + "\r\n" + art + "\r\n" + "before-cut";
     const std::vector<std::string> lines = {"HEADER",
                                             "before-titleafter-title",
                                             "before-clipafter-clip",
@@ -183,8 +186,8 @@ TEST_F(GlimviewCli, HostileSequencesNeverReachTheOutput) {
                                             controlsShown,
                                             "colourforwarderased",
                                             "before-cut"};
-    const std::vector<std::string> payloads = {"PWNED", "ZXZpbA", "evil.example", "$q", "DIR", "CUT-OFF",
-                                               "AFTER-Z", "6n", "21t", "1049"};
+    const std::vector<std::string> payloads = {"PWNED",   "ZXZpbA",  "evil.example", "$q",  "DIR",
+                                               "CUT-OFF", "AFTER-Z", "6n",           "21t", "1049"};
     const struct {
         const char* name;
         std::string file;

@@ -195,8 +195,9 @@ TEST_F(GlimviewPicture, ReadmePictureIsCurrent) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const fs::path committed = fs::path(GLIMLIST_SOURCE_DIR) / "docs" / "sample-bulletin.png";
     ExpectSamePixels(Decode(e2e::ReadAll(drawn)), Decode(e2e::ReadAll(committed)),
-                     committed.string() + " is not what this build draws: redraw it with "
-                     "tools/draw-sample-bulletin.sh and commit it");
+                     committed.string() +
+                         " is not what this build draws: redraw it with "
+                         "tools/draw-sample-bulletin.sh and commit it");
 }
 
 }  // namespace

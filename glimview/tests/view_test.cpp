@@ -48,7 +48,10 @@ TEST(GlimviewAnsi, ColourCodesBecomeSgrSequences) {
         {"the closing line is not shown", "A\r\n\x01\r\n", "\x1b[0;37;40mA" + end + "\n"},
         {"0x01 inside a line goes, as every control byte", "A\x01\r\n", "\x1b[0;37;40mA" + end + "\n"},
         {"the file's own colour and erase pass", "\x1b[1;33mA\x1b[K", "\x1b[0;37;40m\x1b[1;33mA\x1b[K" + end},
-        {"a title set goes", "A\x1b]0;PWNED\x07" "B", "\x1b[0;37;40mAB" + end},
+        {"a title set goes",
+         "A\x1b]0;PWNED\x07"
+         "B",
+         "\x1b[0;37;40mAB" + end},
         {"a code inside a string ends it, as on the caller's terminal", "\x1b]0;@X1FB\x07",
          "\x1b[0;37;40m\x1b[0;97;44mB" + end},
         {"nothing after a Ctrl-Z", "A\x1A@X1FB\r\n", "\x1b[0;37;40mA" + end},
@@ -102,16 +105,27 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
         std::string kept;
     } cases[] = {
         {"colour", "a\x1b[mb\x1b[0;1;5;31;44mc\x1b[38;5;196md", "a\x1b[mb\x1b[0;1;5;31;44mc\x1b[38;5;196md"},
-        {"cursor moves", "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f", "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f"},
-        {"erasing", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K"},
+        {"cursor moves", "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f",
+         "\x1b[12A\x1b[B\x1b[3C\x1b[D\x1b[10;20H\x1b[;5f"},
+        {"erasing", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K",
+         "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[0K\x1b[1K\x1b[2K"},
         {"save and restore", "\x1b[sa\x1b[u", "\x1b[sa\x1b[u"},
-        {"title set, BEL", "a\x1b]0;PWNED\x07" "b", "ab"},
+        {"title set, BEL",
+         "a\x1b]0;PWNED\x07"
+         "b",
+         "ab"},
         {"title set, ST", "a\x1b]2;PWNED\x1b\\b", "ab"},
-        {"clipboard write", "a\x1b]52;c;ZXZpbA==\x07" "b", "ab"},
+        {"clipboard write",
+         "a\x1b]52;c;ZXZpbA==\x07"
+         "b",
+         "ab"},
         {"hyperlink", "a\x1b]8;;http://evil.example/\x1b\\link\x1b]8;;\x1b\\b", "alinkb"},
         {"DCS, SOS, PM, APC", "a\x1bP$qm\x1b\\b\x1bXs\x1b\\c\x1b^p\x1b\\d\x1b_a\x1b\\e", "abcde"},
         {"screen's window name", "a\x1bkPWNED\x1b\\b", "ab"},
-        {"a string runs over line ends", "a\x1b]0;P\r\nW\x07" "b", "ab"},
+        {"a string runs over line ends",
+         "a\x1b]0;P\r\nW\x07"
+         "b",
+         "ab"},
         {"reports", "a\x1b[6nb\x1b[21tc\x1b[cd\x1b[5ne", "abcde"},
         {"private and other finals", "a\x1b[?1049hb\x1b[>0cc\x1b[=5hd\x1b[?25le\x1b[5Lf\x1b[2@g\x1b[8;1;1th",
          "abcdefgh"},
@@ -120,7 +134,12 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
         {"intermediates", "a\x1b[0 qb\x1b[!pc", "abc"},
         {"key reassignment", "a\x1b[0;68;\"DIR\";13pb\x1b[\"x;y\"pc", "abc"},
         {"an ESC ends a quoted string too", "a\x1b[0;\"x\x1b[1mb", "a\x1b[1mb"},
-        {"ESC and one byte", "a\x1b" "cb\x1b" "7c\x1b" "8d\x1b=e\x1bMf", "abcdef"},
+        {"ESC and one byte",
+         "a\x1b"
+         "cb\x1b"
+         "7c\x1b"
+         "8d\x1b=e\x1bMf",
+         "abcdef"},
         {"ESC, intermediates and a final", "a\x1b(0b\x1b#8c\x1b%Gd", "abcd"},
         {"cut off at the end: ESC", "a\x1b", "a"},
         {"cut off at the end: CSI", "a\x1b[12", "a"},
@@ -129,11 +148,23 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
         {"cut off at the end: intermediates", "a\x1b(", "a"},
         {"a CSI cut short by a control byte", "a\x1b[12\nb", "a\nb"},
         {"a CSI cut short by another sequence", "a\x1b[1\x1b[2Jb", "a\x1b[2Jb"},
-        {"a CSI cut short by a code page 437 letter", "a\x1b[1\x82" "b", "a\x82" "b"},
+        {"a CSI cut short by a code page 437 letter",
+         "a\x1b[1\x82"
+         "b",
+         "a\x82"
+         "b"},
         {"ESC ESC", "a\x1b\x1b[1mb", "a\x1b[1mb"},
-        {"ESC before a control or a letter of 0x80 up", "a\x1b\nb\x1b\x9b" "6n", "a\nb\x9b" "6n"},
+        {"ESC before a control or a letter of 0x80 up",
+         "a\x1b\nb\x1b\x9b"
+         "6n",
+         "a\nb\x9b"
+         "6n"},
         {"intermediates cut short", "a\x1b(\nb", "a\nb"},
-        {"CAN and SUB cancel a string", "a\x1b]0;x\x18" "b\x1b]0;y\x1a" "c", "abc"},
+        {"CAN and SUB cancel a string",
+         "a\x1b]0;x\x18"
+         "b\x1b]0;y\x1a"
+         "c",
+         "abc"},
         {"an ESC ends a string and begins the next sequence", "a\x1b]0;x\x1b[1mb", "a\x1b[1mb"},
         {"CR, LF, tab and backspace pass", "a\r\n\tb\b", "a\r\n\tb\b"},
         {"code page 437 above 0x7F passes", "\x80\x9b\x9d\xc9\xff", "\x80\x9b\x9d\xc9\xff"},
@@ -148,7 +179,10 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
         EXPECT_EQ(ScreenText(text, Sequences::CallerScreen), "ab") << "byte " << byte;
         EXPECT_EQ(ScreenText(text, Sequences::None), "ab") << "byte " << byte;
     }
-    EXPECT_EQ(ScreenText("a\x7f" "b", Sequences::CallerScreen), "ab");
+    EXPECT_EQ(ScreenText("a\x7f"
+                         "b",
+                         Sequences::CallerScreen),
+              "ab");
     // Plain text keeps no sequence, not even a colour.
     EXPECT_EQ(ScreenText("a\x1b[1;31mb\x1b[2J\x1b[5Cc\x1b]0;x\x07\r\n", Sequences::None), "abc\r\n");
 }
@@ -156,7 +190,8 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
 // Whatever the bytes, the filter's output holds nothing but text, CR, LF, tab, backspace and
 // whole sequences of a caller's screen: random texts of the bytes that sequences are made of.
 TEST(GlimviewScreenText, NothingElseComesThroughAnyBytes) {
-    const std::string alphabet = "\x1b\x1b\x1b[[[]];;0123456789\"\"mHJKpstnqPXk_^\\?>:( #\x07\x18\x1a\r\n\x01\x05\x7f\x9b\x90";
+    const std::string alphabet =
+        "\x1b\x1b\x1b[[[]];;0123456789\"\"mHJKpstnqPXk_^\\?>:( #\x07\x18\x1a\r\n\x01\x05\x7f\x9b\x90";
     std::mt19937 random(17);
     for (int round = 0; round < 20000; ++round) {
         std::string text(random() % 24, ' ');

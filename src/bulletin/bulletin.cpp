@@ -1,7 +1,7 @@
 #include "bulletin/bulletin.h"
 
-#include "report/console.h"
 #include "host/host_files.h"
+#include "report/console.h"
 #include "text/text_helpers.h"
 
 namespace {

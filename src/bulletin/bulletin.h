@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "report/failure_sites.h"
 #include "host/records.h"
 #include "platform/platform.h"
+#include "report/failure_sites.h"
 #include "text/short_text.h"
 
 inline constexpr int kListingFitLimit = 79;

@@ -1,8 +1,8 @@
 #include "driver/run.h"
 
 #include "bulletin/bulletin.h"
-#include "report/console.h"
 #include "host/host_files.h"
+#include "report/console.h"
 #include "text/text_helpers.h"
 
 namespace {

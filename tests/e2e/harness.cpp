@@ -122,7 +122,10 @@ bool StaticProgram() {
     std::string elf(64 * 1024, '\0');
     in.read(elf.data(), static_cast<std::streamsize>(elf.size()));
     elf.resize(static_cast<std::size_t>(in.gcount()));
-    if (elf.size() < 52 || elf.compare(0, 4, "\x7f" "ELF") != 0) return false;
+    if (elf.size() < 52 || elf.compare(0, 4,
+                                       "\x7f"
+                                       "ELF") != 0)
+        return false;
     const bool wide = elf[4] == 2, big = elf[5] == 2;  // ELFCLASS64, ELFDATA2MSB
     auto field = [&](std::size_t at, std::size_t size) {
         std::uint64_t v = 0;

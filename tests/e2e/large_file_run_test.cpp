@@ -25,8 +25,8 @@ class LargeFileRun : public HostTest {
         int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return file.string() + ": " + std::strerror(errno);
         const off_t end = static_cast<off_t>(size);
-        bool made = ftruncate(fd, end) == 0 &&
-                    pwrite(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
+        bool made =
+            ftruncate(fd, end) == 0 && pwrite(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
         const int error = errno;
         struct stat st {};
         fstat(fd, &st);

@@ -176,8 +176,8 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
         close(child.master);
         int status = 0;
         waitpid(child.pid, &status, 0);
-        length = std::min(length, std::chrono::duration_cast<std::chrono::microseconds>(
-                                      std::chrono::steady_clock::now() - shown));
+        length = std::min(
+            length, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - shown));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 

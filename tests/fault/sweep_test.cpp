@@ -13,10 +13,10 @@
 #include <set>
 #include <sstream>
 
-#include "report/console.h"
-#include "report/failure_sites.h"
 #include "harness.h"
 #include "host_snapshot.h"
+#include "report/console.h"
+#include "report/failure_sites.h"
 
 namespace e2e {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "report/console.h"
 #include "report/failure_sites.h"
-#include "driver/run.h"
 #include "text/text_helpers.h"
 
 namespace {
