@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "render.h"
 #include "screen_sequences.h"
-#include "view.h"
 
 namespace {
 

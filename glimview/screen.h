@@ -1,5 +1,5 @@
-// What glimview asks of the machine: whether its output is a terminal, the host's code page
-// 437 as UTF-8, and standard streams that carry bytes as they are. One source per system.
+// What glimview asks of the machine: whether its input and output are terminals, and
+// standard streams that carry bytes as they are. One source per system.
 #pragma once
 
 #include <string>
@@ -7,6 +7,9 @@
 
 // True when standard output is a terminal, where the caller's colours can be shown.
 bool OutputIsTerminal();
+
+// True when standard input is a terminal, where no bulletin is waiting to be read.
+bool InputIsTerminal();
 
 // Makes standard input and output carry raw bytes, with no line-end translation.
 void UseRawStandardStreams();
@@ -17,6 +20,3 @@ bool WriteBytesToOutput(std::string_view bytes);
 // Writes the UTF-8 text (with its ANSI colour sequences) to standard output so that a
 // terminal shows it; false when the write fails.
 bool WriteToOutput(std::string_view utf8);
-
-// The host's code page 437 bytes as UTF-8: box-drawing, accented letters and all.
-std::string Cp437ToUtf8(std::string_view bytes);
