@@ -37,6 +37,31 @@ ColourRun& NextRun(std::vector<ColourRun>& runs, std::size_t& used, std::uint8_t
 // The PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) as ANSI colour numbers.
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The SGR sequence of an attribute, as AnsiAttribute gives it.
+std::string AnsiSequenceOf(std::uint8_t attribute) {
+    const int foreground = attribute & 0x07;
+    const int background = (attribute >> 4) & 0x07;
+    std::string sgr = "\x1b[0;";
+    sgr += std::to_string(((attribute & 0x08) ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(foreground)]);
+    sgr += ";";
+    sgr += std::to_string(40 + kAnsiColour[static_cast<std::size_t>(background)]);
+    if (attribute & 0x80) sgr += ";5";
+    return sgr + "m";
+}
+
+// The ANSI.SYS sequence of an attribute, as AnsiSysAttribute gives it.
+std::string AnsiSysSequenceOf(std::uint8_t attribute) {
+    std::string sgr = "\x1b[0";
+    if (attribute & 0x08) sgr += ";1";
+    if (attribute & 0x80) sgr += ";5";
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in ";" + std::to_string(...).
+    sgr += ";";
+    sgr += std::to_string(30 + kAnsiColour[attribute & 0x07u]);
+    sgr += ";";
+    sgr += std::to_string(40 + kAnsiColour[(attribute >> 4) & 0x07u]);
+    return sgr + "m";
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t at) {
@@ -47,7 +72,7 @@ std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t at) 
     return static_cast<std::uint8_t>(background * 16 + foreground);
 }
 
-void ColourRunsOf(LineColours& colours, std::string_view piece, bool lineEnds, std::vector<ColourRun>& runs) {
+std::size_t ColourRunsOf(LineColours& colours, std::string_view piece, bool lineEnds, std::vector<ColourRun>& runs) {
     std::string joined;
     if (!colours.carry.empty()) {
         joined = colours.carry;
@@ -76,29 +101,25 @@ void ColourRunsOf(LineColours& colours, std::string_view piece, bool lineEnds, s
     }
     FilterBytes(colours.filter, piece.substr(textStart), run->text);
     if (lineEnds) EndOpenSequence(colours.filter);
-    runs.resize(used);
     colours.carry = std::move(carry);
+    return used;
 }
 
-std::string AnsiAttribute(std::uint8_t attribute) {
-    const int foreground = attribute & 0x07;
-    const int background = (attribute >> 4) & 0x07;
-    std::string sgr = "\x1b[0;";
-    sgr += std::to_string(((attribute & 0x08) ? 90 : 30) + kAnsiColour[static_cast<std::size_t>(foreground)]);
-    sgr += ";";
-    sgr += std::to_string(40 + kAnsiColour[static_cast<std::size_t>(background)]);
-    if (attribute & 0x80) sgr += ";5";
-    return sgr + "m";
+std::string_view AnsiAttribute(std::uint8_t attribute) {
+    static const std::array<std::string, 256> kSequences = [] {
+        std::array<std::string, 256> sequences;
+        for (std::size_t a = 0; a < sequences.size(); ++a) sequences[a] = AnsiSequenceOf(static_cast<std::uint8_t>(a));
+        return sequences;
+    }();
+    return kSequences[attribute];
 }
 
-std::string AnsiSysAttribute(std::uint8_t attribute) {
-    std::string sgr = "\x1b[0";
-    if (attribute & 0x08) sgr += ";1";
-    if (attribute & 0x80) sgr += ";5";
-    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in ";" + std::to_string(...).
-    sgr += ";";
-    sgr += std::to_string(30 + kAnsiColour[attribute & 0x07u]);
-    sgr += ";";
-    sgr += std::to_string(40 + kAnsiColour[(attribute >> 4) & 0x07u]);
-    return sgr + "m";
+std::string_view AnsiSysAttribute(std::uint8_t attribute) {
+    static const std::array<std::string, 256> kSequences = [] {
+        std::array<std::string, 256> sequences;
+        for (std::size_t a = 0; a < sequences.size(); ++a)
+            sequences[a] = AnsiSysSequenceOf(static_cast<std::uint8_t>(a));
+        return sequences;
+    }();
+    return kSequences[attribute];
 }

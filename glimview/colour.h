@@ -31,14 +31,15 @@ struct LineColours {
 // digits of either case is there.
 std::optional<std::uint8_t> ColourCodeAt(std::string_view text, std::size_t at);
 
-// The piece of a line in colour runs through the filter, into runs (the first run in the
-// attribute the piece starts with). A piece that does not end its line may end with the start
-// of a colour code, which waits for the next piece; lineEnds closes the line.
-void ColourRunsOf(LineColours& colours, std::string_view piece, bool lineEnds, std::vector<ColourRun>& runs);
+// The piece of a line in colour runs through the filter, into the first of runs (the first
+// run in the attribute the piece starts with): how many. A piece that does not end its line
+// may end with the start of a colour code, which waits for the next piece; lineEnds closes
+// the line. The runs after those keep their buffers for the next piece.
+std::size_t ColourRunsOf(LineColours& colours, std::string_view piece, bool lineEnds, std::vector<ColourRun>& runs);
 
 // The ANSI SGR sequence that sets a PC attribute on a caller's terminal.
-std::string AnsiAttribute(std::uint8_t attribute);
+std::string_view AnsiAttribute(std::uint8_t attribute);
 
 // The ANSI.SYS sequence that sets a PC attribute, as ANSI art files and BBS terminals know it:
 // ESC[0, then 1 for a bright foreground and 5 for a background of 8-F, then 30-37 and 40-47.
-std::string AnsiSysAttribute(std::uint8_t attribute);
+std::string_view AnsiSysAttribute(std::uint8_t attribute);

@@ -23,7 +23,16 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // Appends the UTF-8 text with &, <, > and " escaped and the control characters a page cannot
 // show left out (tabs and line ends stay).
 void AppendHtmlText(std::string& out, std::string_view utf8) {
-    for (char c : utf8) {
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        // A stretch that needs no change goes at once.
+        std::size_t end = at;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x20 && utf8[end] != '&' &&
+               utf8[end] != '<' && utf8[end] != '>' && utf8[end] != '"' && utf8[end] != 0x7F)
+            ++end;
+        out.append(utf8.substr(at, end - at));
+        if (end == utf8.size()) break;
+        at = end;
+        const char c = utf8[at];
         const auto code = static_cast<unsigned char>(c);
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -67,7 +76,8 @@ std::string HtmlStyle() {
 
 // The runs of a piece as the mode writes them.
 void AddRuns(ViewRun& view, std::string& out) {
-    for (const ColourRun& run : view.runs) {
+    for (std::size_t i = 0; i < view.runCount; ++i) {
+        const ColourRun& run = view.runs[i];
         switch (view.mode) {
             case ViewMode::Plain: AppendCp437AsUtf8(out, run.text); break;
             case ViewMode::Ansi:
@@ -81,11 +91,13 @@ void AddRuns(ViewRun& view, std::string& out) {
                 if (run.text.empty()) break;
                 if (!view.spanOpen || view.spanAttribute != run.attribute) {
                     if (view.spanOpen) out += "</span>";
-                    out += "<span class=\"" + HtmlClasses(run.attribute) + "\">";
+                    out.append("<span class=\"").append(HtmlClasses(run.attribute)).append("\">");
                     view.spanOpen = true;
                     view.spanAttribute = run.attribute;
                 }
-                AppendHtmlText(out, Cp437ToUtf8(run.text));
+                view.utf8.clear();
+                AppendCp437AsUtf8(view.utf8, run.text);
+                AppendHtmlText(out, view.utf8);
                 break;
             }
             case ViewMode::AnsiArt:
@@ -136,7 +148,7 @@ bool AddToView(ViewRun& view, std::string_view piece, std::string_view lineEnd, 
         if (view.mode == ViewMode::AnsiArt) out.append(piece).append(lineEnd);
         return true;
     }
-    ColourRunsOf(view.colours, piece, ends || view.stopped, view.runs);
+    view.runCount = ColourRunsOf(view.colours, piece, ends || view.stopped, view.runs);
     AddRuns(view, out);
     if (ends) AddLineEnd(view, lineEnd, out);
     view.midLine = !ends;
@@ -145,7 +157,7 @@ bool AddToView(ViewRun& view, std::string_view piece, std::string_view lineEnd, 
 
 void FinishView(ViewRun& view, std::string& out) {
     if (!view.stopped) {
-        ColourRunsOf(view.colours, {}, true, view.runs);  // a colour code's start held at the end
+        view.runCount = ColourRunsOf(view.colours, {}, true, view.runs);  // a colour code's start held at the end
         AddRuns(view, out);
     }
     if (view.mode == ViewMode::Ansi && view.coloured) out += kReset;

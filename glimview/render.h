@@ -17,13 +17,15 @@ enum class ViewMode { Ansi, Plain, Html, AnsiArt, Picture };
 struct ViewRun {
     ViewMode mode = ViewMode::Plain;  // a picture is drawn from its ANSI art, so AnsiArt here
     LineColours colours;
-    std::vector<ColourRun> runs;     // the runs of the piece at hand
+    std::vector<ColourRun> runs;  // the runs of the piece at hand, the first runCount of them
+    std::size_t runCount = 0;
     bool midLine = false;            // a piece of the line has been read
     bool stopped = false;            // a Ctrl-Z has ended the bulletin
     bool coloured = false;           // ANSI: an attribute is set on the terminal,
     std::uint8_t shown = 0;          // and this is it
     bool spanOpen = false;           // HTML: a span is open,
     std::uint8_t spanAttribute = 0;  // in this attribute
+    std::string utf8;                // HTML: the run at hand in UTF-8, before it is escaped
 };
 
 // A preview in the mode (AnsiArt for a picture), with the start of its output (the head of
