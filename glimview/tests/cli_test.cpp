@@ -20,6 +20,15 @@ namespace fs = std::filesystem;
 using e2e::RunResult;
 using e2e::Stdout;
 
+// AddressSanitizer reserves terabytes of address space: no limit of it can hold.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 const std::string kBulletin = "@X1F\xC9\xCD\xBB@X07\r\n@X05GONE.ZIP \r\n\x01\r\n";
 
 // Every output glimview writes, --png where this build draws pictures.
@@ -363,13 +372,31 @@ TEST_F(GlimviewCli, AnsiArtAndPictureFailures) {
     }
 }
 
+// Out of memory, a picture that cannot be drawn says so and exits with 1: no abort.
+TEST_F(GlimviewCli, OutOfMemoryIsAMessageAndExitOne) {
+    if (!GLIMVIEW_PNG) GTEST_SKIP() << "this glimview is built without libansilove (Debian package libansilove-dev)";
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    if (e2e::Emulated()) GTEST_SKIP() << "the limit would hold qemu-user, which reserves more than it";
+    std::string tall;
+    for (int line = 0; line < 4900; ++line) tall += "@X1FLINE\r\n";
+    e2e::ProgramRun run;
+    run.program = GLIMVIEW_BIN;
+    run.limit = "--as=80000000";
+    run.args = {"--version"};
+    if (e2e::RunAs(run, env, dir).exitCode != 0) GTEST_SKIP() << "glimview and its libraries do not load in 80 MB";
+    run.args = {"--png", Write("TALL.BBS", tall)};
+    const RunResult r = e2e::RunAs(run, env, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("glimview: ", 0), 0u) << r.err;
+}
+
 // A gigabyte (a sparse file: a line, a gigabyte of NULs on the next, and a last line) goes
 // through every text output under a memory limit of about 100 MB, a twentieth of what a copy
 // of it would take.
 TEST_F(GlimviewCli, AGigabyteInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     if (e2e::Emulated()) GTEST_SKIP() << "the limit would hold qemu-user, which reserves more than it";
     const fs::path file = dir / "HUGE.BBS";
     {
