@@ -39,6 +39,14 @@ int WriteFailed() {
     return 1;
 }
 
+// Says that the file makes a picture past its limits, naming them: the exit status.
+int TooLargeForAPicture(const std::string& file) {
+    std::cerr << "glimview: " << NameOf(file) << " is too large for a picture: --png draws at most " << kPictureRows
+              << " rows of 80 columns from at most " << kPictureArtBytes / (1024 * 1024)
+              << " MiB of ANSI art (--ans and --html show any size)\n";
+    return 1;
+}
+
 // The preview of the open input in the mode, written as it is read: the exit status.
 int Show(std::FILE* in, const std::string& file, ViewMode mode) {
     // An ANSI art file and a picture are bytes for a file or a program, never text to convert.
@@ -52,12 +60,7 @@ int Show(std::FILE* in, const std::string& file, ViewMode mode) {
     while (more && NextPiece(reader, piece, lineEnd)) {
         more = AddToView(view, piece, lineEnd, out);
         if (mode == ViewMode::Picture) {
-            if (!AddToPicture(picture, out)) {
-                std::cerr << "glimview: " << NameOf(file) << " is too large for a picture: --png draws at most "
-                          << kPictureRows << " rows of 80 columns from at most " << kPictureArtBytes / (1024 * 1024)
-                          << " MiB of ANSI art (--ans and --html show any size)\n";
-                return 1;
-            }
+            if (!AddToPicture(picture, out)) return TooLargeForAPicture(file);
             out.clear();
         } else if (out.size() >= kOutputChunk) {
             if (!Write(out, bytes)) return WriteFailed();
@@ -70,7 +73,7 @@ int Show(std::FILE* in, const std::string& file, ViewMode mode) {
     }
     FinishView(view, out);
     if (mode == ViewMode::Picture) {
-        AddToPicture(picture, out);
+        if (!AddToPicture(picture, out)) return TooLargeForAPicture(file);
         out = PictureOfAnsiArt(picture.art);
     }
     if (!out.empty() && !Write(out, bytes)) return WriteFailed();
