@@ -1,5 +1,6 @@
-// Runs the built glimlist as a child process on host trees written in a temporary
-// directory, and hands back what it wrote on standard output and its exit code.
+// The tests' one harness: runs the built programs (glimlist on host trees written in a
+// temporary directory, glimview on its files) as child processes, and hands back what they
+// wrote and how they ended.
 //
 // GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
 // optional program to run it through (a Wine wrapper for the Windows build, qemu-user for a
