@@ -1,8 +1,10 @@
-// The line reader over the C library's buffered reads.
+// The line reader over the system's reads, which hand over a line as soon as it has come.
 #include "input.h"
 
 #include <cerrno>
 #include <cstring>
+
+#include "screen.h"
 
 namespace {
 
@@ -15,18 +17,16 @@ bool Refill(LineReader& reader) {
     std::memmove(reader.buffer.data(), reader.buffer.data() + reader.start, reader.end - reader.start);
     reader.end -= reader.start;
     reader.start = 0;
-    errno = 0;
-    const std::size_t n =
-        std::fread(reader.buffer.data() + reader.end, 1, reader.buffer.size() - reader.end, reader.file);
-    reader.end += n;
+    const long n = ReadInput(reader.file, reader.buffer.data() + reader.end, reader.buffer.size() - reader.end);
+    if (n < 0) {
+        reader.error = errno != 0 ? errno : EIO;
+        return false;
+    }
     if (n == 0) {
-        if (std::ferror(reader.file)) {
-            reader.error = errno != 0 ? errno : EIO;
-            return false;
-        }
         reader.atEnd = true;
         return false;
     }
+    reader.end += static_cast<std::size_t>(n);
     return true;
 }
 
@@ -67,4 +67,10 @@ bool NextPiece(LineReader& reader, std::string_view& piece, std::string_view& li
         }
         if (!Refill(reader) && reader.end == reader.start) return false;
     }
+}
+
+bool NextPieceReads(const LineReader& reader) {
+    const std::size_t held = reader.end - reader.start;
+    if (reader.atEnd || reader.error != 0 || held >= kLinePiece + 2) return false;
+    return std::memchr(reader.buffer.data() + reader.start, '\n', held) == nullptr;
 }

@@ -25,3 +25,7 @@ LineReader ReadLinesOf(std::FILE* file);
 // LF, as the file has it; empty when the line goes on in the next piece or the file ends).
 // False at the end of the file, and when a read fails (error says why).
 bool NextPiece(LineReader& reader, std::string_view& piece, std::string_view& lineEnd);
+
+// True when every byte read has been handed out, so the next piece waits for a read: what is
+// shown so far is best written first, for a pipe or a terminal that is still writing.
+bool NextPieceReads(const LineReader& reader);

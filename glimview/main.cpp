@@ -18,7 +18,8 @@
 
 namespace {
 
-// What is written at once: the lines shown so far, up to about this many bytes.
+// What is written at once: the lines shown so far, up to about this many bytes, or less
+// when the next line has yet to be read.
 constexpr std::size_t kOutputChunk = 64 * 1024;
 
 // The page title for the input: the file's name without its directories.
@@ -62,7 +63,7 @@ int Show(std::FILE* in, const std::string& file, ViewMode mode) {
         if (mode == ViewMode::Picture) {
             if (!AddToPicture(picture, out)) return TooLargeForAPicture(file);
             out.clear();
-        } else if (out.size() >= kOutputChunk) {
+        } else if (out.size() >= kOutputChunk || (!out.empty() && NextPieceReads(reader))) {
             if (!Write(out, bytes)) return WriteFailed();
             out.clear();
         }

@@ -1,14 +1,18 @@
 // The built glimview started by the tests' one harness: on a pseudo-terminal, on a pipe, on
 // files, on bad command lines and files, and on a gigabyte under a memory limit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -94,6 +98,29 @@ TEST_F(GlimviewCli, ColourOnATerminalPlainWhenRedirected) {
 
     RunResult asked = View({"--ansi"}, Stdout::File, file);  // from standard input
     EXPECT_EQ(asked.out, terminal.out);
+}
+
+// A line that comes down a pipe is shown when it comes, while the writer goes on: glimview
+// waits for lines, not for the pipe to fill or end.
+TEST_F(GlimviewCli, ALineIsShownWhenItComes) {
+    const fs::path fifo = dir / "FIFO", shownSoFar = dir / ".program-stdout";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    RunResult r;
+    std::thread viewer([&] { r = View({"--plain"}, Stdout::File, fifo); });
+    const int writer = open(fifo.c_str(), O_WRONLY);  // once the harness has opened glimview's input
+    EXPECT_GE(writer, 0) << std::strerror(errno);
+    EXPECT_EQ(write(writer, "@X1FFIRST\r\nSEC", 15), 15);
+    std::string early;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((early = e2e::ReadAll(shownSoFar)) != "FIRST\n" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(early, "FIRST\n");
+    EXPECT_EQ(write(writer, "OND\r\n", 5), 5);
+    close(writer);
+    viewer.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "FIRST\nSECOND\n");
 }
 
 // ANSI art and pictures are bytes for a file or a program: to a pipe they are written, to a
