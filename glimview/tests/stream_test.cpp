@@ -124,17 +124,22 @@ TEST(GlimviewPieces, AStringNothingClosesEndsAtItsLine) {
     }
 }
 
-// The table gives the characters of a caller's PC: a few pinned, and all 256 bytes as the C
-// library's own converter has them where it has one.
-TEST(GlimviewCodePage, TableOfTheHighCharacters) {
+// The table gives the characters of a caller's PC, on every build: the letters, symbols and
+// shapes of each row of it, and ASCII as it is.
+TEST(GlimviewCodePage, TableGivesTheCallersCharacters) {
     EXPECT_EQ(Cp437ToUtf8("\x80\x9B\x9D\x9E\xAA\xB0\xC2\xE0\xE6\xF9\xFA\xFB\xFE\xFF"), "Ç¢¥₧¬░┬αµ∙·√■\u00A0");
-    std::string all;
-    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
-    const std::string utf8 = Cp437ToUtf8(all);
-    EXPECT_EQ(utf8.substr(0, 128), all.substr(0, 128));
+    std::string ascii;
+    for (int byte = 0; byte < 128; ++byte) ascii += static_cast<char>(byte);
+    EXPECT_EQ(Cp437ToUtf8(ascii), ascii);
+}
+
+// All 256 bytes as the C library's own converter has them, where it has one.
+TEST(GlimviewCodePage, TableMatchesTheCLibrarysConverter) {
 #if __has_include(<iconv.h>)
     iconv_t converter = iconv_open("UTF-8", "CP437");
     if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "this C library has no code page 437 converter";
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
     std::string expected(all.size() * 3, '\0');
     char* in = all.data();
     char* out = expected.data();
@@ -142,7 +147,9 @@ TEST(GlimviewCodePage, TableOfTheHighCharacters) {
     ASSERT_NE(iconv(converter, &in, &inLeft, &out, &outLeft), static_cast<std::size_t>(-1));
     iconv_close(converter);
     expected.resize(expected.size() - outLeft);
-    EXPECT_EQ(utf8, expected);
+    EXPECT_EQ(Cp437ToUtf8(all), expected);
+#else
+    GTEST_SKIP() << "this system has no iconv";
 #endif
 }
 
