@@ -20,7 +20,7 @@ void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t si
     Check(os::OpenHostFile(View(name), file), openSite);
     std::size_t got = 0;
     std::uint16_t error = os::ReadFromFile(file, record, size, got);
-    if (error == 0 && got < size) error = 100;
+    if (error == 0 && got < size) error = os::kShortRecordRead;
     Check(error, readSite);
     Check(os::CloseOpenFile(file), closeSite);
 }
@@ -35,7 +35,7 @@ void RefillLogBuffer(UploadLog& log) {
     std::size_t got = 0;
     Check(os::ReadFromFile(log.file, log.buffer.data() + log.area, kLogReadSize, got), site::kLogRead);
     log.end = log.area + got;
-    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(100, site::kLogRead);
+    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(os::kShortRecordRead, site::kLogRead);
 }
 
 // The next whole record of the log, in the buffer, or nullptr at the end of the log. The end
