@@ -66,6 +66,20 @@ TEST(TwoDigits, PadsOnlySingleDigits) {
     EXPECT_EQ(S(TwoDigits(65535)), "65535");
 }
 
+TEST(DateStamp, MonthDayAndTheYearsLastTwoDigits) {
+    struct Case {
+        int year, month, day;
+        std::string stamp;
+    };
+    const Case cases[] = {
+        {1999, 12, 31, "12-31-99"}, {2000, 1, 1, "01-01-00"},  {2069, 7, 4, "07-04-69"},  {2070, 10, 9, "10-09-70"},
+        {2026, 9, 30, "09-30-26"},  {2026, 11, 5, "11-05-26"}, {2100, 2, 28, "02-28-00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(DateStamp(c.year, c.month, c.day)), c.stamp) << c.year << "-" << c.month << "-" << c.day;
+    }
+}
+
 TEST(StripColourCodes, RemovesEveryCodeIncludingOnesARemovalForms) {
     const std::pair<std::string, std::string> cases[] = {
         {"@X07NEW.ZIP", "NEW.ZIP"}, {"A@X16B@X07", "AB"},       {"@@X07X12", ""},  // removing @X07 leaves @X12
