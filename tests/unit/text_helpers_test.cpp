@@ -7,6 +7,9 @@
 
 #include "text/short_text.h"
 
+// A counted text in a failed check: its characters, quoted.
+static void PrintTo(const ShortText& t, std::ostream* os) { *os << '"' << ToString(t) << '"'; }
+
 namespace {
 
 std::string S(const ShortText& t) { return ToString(t); }
@@ -182,10 +185,10 @@ TEST(ShortText, SearchIsExactAndFindsTheFirst) {
 TEST(ShortText, EqualityLooksOnlyAtTheCharacters) {
     ShortText a("ABC"), b("AB");
     a.length = 2;  // the byte left behind is no part of the text
-    EXPECT_TRUE(a == b);
-    EXPECT_FALSE(ShortText("AB") == ShortText("ab"));
-    EXPECT_FALSE(ShortText("AB") == ShortText(std::string("AB\0", 3)));
-    EXPECT_TRUE(ShortText() == ShortText(""));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(ShortText("AB"), ShortText("ab"));
+    EXPECT_NE(ShortText("AB"), ShortText(std::string("AB\0", 3)));
+    EXPECT_EQ(ShortText(), ShortText(""));
 }
 
 TEST(ShortText, DecimalTextHasNoFill) {
