@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "record_encoding.h"
 #include "text/text_helpers.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "host/host_files.h"
 #include "host/records.h"
+#include "record_encoding.h"
 
 namespace {
 
