@@ -95,15 +95,16 @@ bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
     return true;
 }
 
-bool NextUploadRecord(UploadLog& log, UploadRecord& record) {
+std::optional<UploadRecord> NextUploadRecord(UploadLog& log) {
     const std::uint8_t* at = RecordAhead(log);
-    if (at == nullptr) return false;
-    DecodeUploadRecordInto(at, record);
+    if (at == nullptr) return std::nullopt;
+    std::optional<UploadRecord> record(std::in_place);
+    DecodeUploadRecordInto(at, *record);
     PassRecord(log);
-    return true;
+    return record;
 }
 
-bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord& record) {
+std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
     while (RecordAhead(log) != nullptr) {
         // The whole records in the buffer that lie within the size last measured are walked
         // in memory; the end test and the next read come only after them.
@@ -118,11 +119,12 @@ bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord&
         log.begin += walked * kUploadRecordSize;
         log.position += walked * kUploadRecordSize;
         if (found) {
-            DecodeUploadRecordInto(first + i * kUploadRecordSize, record);
-            return true;
+            std::optional<UploadRecord> record(std::in_place);
+            DecodeUploadRecordInto(first + i * kUploadRecordSize, *record);
+            return record;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {
