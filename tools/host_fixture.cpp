@@ -1,3 +1,4 @@
+// Writing host trees from values: the record files, the upload log and the sample host.
 #include "host_fixture.h"
 
 #include <fstream>

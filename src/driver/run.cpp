@@ -1,3 +1,5 @@
+// The run from start to end: the banner, the command line, the fixed order of the steps,
+// and the run state they share.
 #include "driver/run.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Reading the host's files: the first record of the configuration and statistics files, and
+// the upload log walked in large reads, today's records picked by their date bytes.
 #include "host/host_files.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The operating-system seam: everything glimlist asks of the machine, as free functions.
-// One source per operating system implements it; nothing above this header includes an
+// One source per operating system and job implements it; nothing above this header includes an
 // OS header. Names handed in are the host's DOS names (backslashes, drive letters, any
 // case); each function cuts them to 79 characters and at a NUL byte, maps the drive letter
 // through GLIMLIST_DRIVE_<X> and finds the file the way the host would have meant it.
