@@ -16,6 +16,7 @@
 #include "host/host_files.h"
 #include "host/records.h"
 #include "record_encoding.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ struct LogEntry {
 
 class LogReaderTest : public ::testing::Test {
    protected:
-    // A short directory name: the log's name is cut to 79 characters like every DOS name.
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("glimlog-" + std::to_string(std::random_device()()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void Append(const std::vector<LogEntry>& entries, const std::string& tail = "") {
         std::ofstream out(dir_ / "UPLOAD.DAT", std::ios::binary | std::ios::app);
         for (const LogEntry& e : entries) {
@@ -58,7 +51,8 @@ class LogReaderTest : public ::testing::Test {
         return paths;
     }
 
-    fs::path dir_;
+    ScratchFolder scratch_{"glimlog-"};
+    const fs::path& dir_ = scratch_.path;
 };
 
 std::string Path(int i) { return "C:\\FILES\\NEW\\UP" + std::to_string(i) + ".ZIP"; }

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "platform/platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 class NameResolverTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("glimnames-" + std::to_string(std::random_device()()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void Touch(const std::string& relative) {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative) << "x";
@@ -30,7 +23,8 @@ class NameResolverTest : public ::testing::Test {
     std::string Dos(const std::string& relative) const { return root_.string() + "\\" + relative; }
     std::string Native(const std::string& relative) const { return (root_ / relative).string(); }
 
-    fs::path root_;
+    ScratchFolder scratch_{"glimnames-"};
+    const fs::path& root_ = scratch_.path;
 };
 
 TEST_F(NameResolverTest, EachComponentIsFoundExactlyElseIgnoringCaseElseAsWritten) {

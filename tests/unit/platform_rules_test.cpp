@@ -34,12 +34,22 @@ TEST(FoldCase, MakesOnlyTheAsciiCapitalsSmall) {
         char out;
     };
     const Case cases[] = {
-        {'A', 'a'},       {'Z', 'z'},   {'M', 'm'}, {'a', 'a'},   {'z', 'z'},       {'@', '@'},  // just below A
-        {'[', '['},                                                                              // just above Z
-        {'`', '`'},       {'{', '{'},   {'0', '0'}, {'\\', '\\'}, {'\x8E', '\x8E'},  // a capital of the host's code
-                                                                                     // page stays: DOS folds ASCII only
-                                                                                     // here
-        {'\xC4', '\xC4'}, {'\0', '\0'},
+        {'A', 'a'},
+        {'Z', 'z'},
+        {'M', 'm'},
+        {'a', 'a'},
+        {'z', 'z'},
+        {'@', '@'},  // just below A
+        {'[', '['},  // just above Z
+        {'`', '`'},
+        {'{', '{'},
+        {'0', '0'},
+        {'\\', '\\'},
+        {'\x8E', '\x8E'},  // a capital of the host's code
+                           // page stays: DOS folds ASCII only
+                           // here
+        {'\xC4', '\xC4'},
+        {'\0', '\0'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(os::FoldCase(c.in))),
