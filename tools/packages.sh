@@ -1,3 +1,5 @@
+# Sourced, never run; its lists are read by the scripts that source it:
+# shellcheck shell=bash disable=SC2034
 # The Debian packages that building glimlist and running its tests need, and the function
 # that installs the missing ones. Sourced by tools/try-sample.sh, tools/run-tests.sh and the
 # CI steps; a suite that needs another package adds it to the list it belongs to.
@@ -56,5 +58,15 @@ need_packages() {
   if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
     apt-get update -qq && touch /tmp/.glimlist-apt-updated
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # debconf's note that it waits for apt-utils is no news to anyone: only errors are shown.
+  local errors
+  errors=$(mktemp)
+  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+      >/dev/null 2>"${errors}"; then
+    cat "${errors}" >&2
+    rm -f "${errors}"
+    return 1
+  fi
+  grep -v '^debconf: delaying package configuration' "${errors}" >&2 || true
+  rm -f "${errors}"
 }
