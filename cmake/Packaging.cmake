@@ -28,8 +28,8 @@ endif()
 # component "portable", left out of `cmake --install` and of the .deb.
 if(TARGET glimlist-static)
   install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/dist/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)  # the archive's own README, of what it holds
   # The README opens with this picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs COMPONENT portable EXCLUDE_FROM_ALL)
   if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
