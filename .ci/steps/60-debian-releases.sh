@@ -1,17 +1,22 @@
+# shellcheck shell=bash
 # Debian 13 and Debian 12 as a new sysop meets them: a minimal root of each release
 # (tools/debian-root.sh), a fresh clone of this commit in it, every command run as root.
 # - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
 #   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
 #   release's clang, warnings as errors.
 # - Both: the README's Installing section word for word: the .deb made and installed with
-#   apt-get, glimlist run on the sample host as "Running it" says, man glimlist and
-#   glimview --png; then the From source install.
+#   apt-get, the sample host made and glimlist run on it as "Running it" says, man glimlist
+#   and glimview's lines; then the From source install.
+# - Debian 12 booted under systemd: "Running on a schedule" and "Uninstalling" word for word
+#   (tools/check-readme-schedule.sh).
 # - Here: a build without libansilove says nothing of --png (--help, the package's
 #   description, glimview(1)).
 # The roots run under systemd-nspawn without booting: it gives each run /proc, /dev with
 # /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
 # full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
 set -euo pipefail
+# lib.sh is checked on its own.
+# shellcheck disable=SC1091
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
 
@@ -53,7 +58,8 @@ make_root() {
   printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${tmp}/${suite}/etc/apt/apt.conf.d/90glimlist-ci"
 }
 
-# The README's Installing section and "Running it" on the sample host, in the root.
+# The README's Installing section, "Running it" on the sample host and glimview's lines, in
+# the root.
 installing=$(cat <<'SCRIPT'
 apt-get update                                            # README
 apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip groff-base libansilove-dev man-db  # README
@@ -62,19 +68,24 @@ apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
 [[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
 [[ $(dpkg-query -W -f '${Description}' glimlist) == *"PNG picture"* ]]
 
-build-pkg/glimlist-samplehost /srv/bbs
-mkdir -p /srv/bbs/c/BBS/GEN
-mv /srv/bbs/HEADER.ANS /srv/bbs/c/BBS/GEN/NEWHEAD.ANS
+[[ $(glimlist-sample-host --help) == *"usage: glimlist-sample-host"* && $(man glimlist-sample-host) == *"--upload"* ]]
+glimlist-sample-host /srv/bbs                             # README
 SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS'  # README
-cd /srv/bbs/c/BBS/GEN
-[[ $(glimview --plain NEWFILES.BBS) == *"Today Stats"* ]]
+cd /srv/bbs/c/BBS/GEN                                     # README
+[[ $(glimview NEWFILES.BBS) == *"Today Stats"* ]]  # README: glimview NEWFILES.BBS
+glimview --html NEWFILES.BBS > newfiles.html              # README
+[[ $(<newfiles.html) == *"Today Stats"* ]]
 glimview --png NEWFILES.BBS > newfiles.png                # README
 [[ $(head -c 4 newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+echo "ok: the README's Running it section and glimview's lines run on the sample host"
 cd /root/glimlist
 
 cmake --preset package && cmake --build --preset package  # README
 cmake --install build-pkg --prefix /usr/local             # README
-[[ -x /usr/local/bin/glimlist && -f /usr/local/share/man/man1/glimview.1.gz ]]
+for installed in bin/glimlist bin/glimview bin/glimlist-sample-host share/man/man1/glimview.1.gz \
+                 share/man/man1/glimlist-sample-host.1.gz lib/systemd/system/glimlist@.service; do
+  [[ -e /usr/local/${installed} ]] || { echo "the From source install has no /usr/local/${installed}"; exit 1; }
+done
 echo "ok: the README's .deb installs and works, and so does its From source install"
 SCRIPT
 )
@@ -113,6 +124,12 @@ rm -rf "${tmp}/trixie"
 make_root bookworm
 in_root bookworm "the Installing section" "${installing}"
 rm -rf "${tmp}/bookworm"
+
+# Debian 12 booted under systemd: the README's Running on a schedule section word for word on
+# the sample host, an upload listed within 5 s, then its Uninstalling section.
+start=${SECONDS}
+bash tools/check-readme-schedule.sh build-pkg/glimlist_1.0.0_amd64.deb
+echo "--- bookworm booted, the Running on a schedule and Uninstalling sections: $((SECONDS - start)) s"
 
 # A build without libansilove: glimview --help, the .deb's description and glimview(1) say
 # nothing of --png.
