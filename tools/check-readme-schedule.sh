@@ -34,14 +34,14 @@ done
 
 root=$(mktemp -d /tmp/glimlist-readme-schedule.XXXXXX)
 nspawn=
-cleanup() {
-  if [[ -n ${nspawn} ]] && kill -0 "${nspawn}" 2>/dev/null; then
-    kill "${nspawn}" 2>/dev/null || true
-    wait "${nspawn}" 2>/dev/null || true
-  fi
-  rm -rf "${root}"
+# Stops the container if it still runs and removes the root; an interrupted debootstrap
+# leaves /proc mounted in it, which rm must not walk into.
+finish() {
+  [[ -z ${nspawn} ]] || { kill "${nspawn}" && wait "${nspawn}"; } 2>/dev/null || true
+  umount "${root}/proc" 2>/dev/null || true
+  rm -rf --one-file-system "${root}"
 }
-trap cleanup EXIT
+trap finish EXIT
 tools/debian-root.sh bookworm "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
