@@ -56,12 +56,12 @@ need_packages() {
     rm -f /tmp/.glimlist-apt-updated  # the lists of the new architecture are fetched next
   done
   if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
-    apt-get update -qq && touch /tmp/.glimlist-apt-updated
+    apt-get -o DPkg::Lock::Timeout=900 update -qq && touch /tmp/.glimlist-apt-updated
   fi
   # debconf's note that it waits for apt-utils is no news to anyone: only errors are shown.
   local errors
   errors=$(mktemp)
-  if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" \
       >/dev/null 2>"${errors}"; then
     cat "${errors}" >&2
     rm -f "${errors}"
