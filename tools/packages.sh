@@ -30,9 +30,13 @@ need_packages() {
     return 0
   fi
   local missing=()
-  local p
+  local p want
   for p in "$@"; do
-    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
+    # A package installed for other architectures too (a cross build's -dev) has a line each.
+    want="installed ($(dpkg --print-architecture)|all)"
+    [[ ${p} != *:* ]] || want="installed ${p##*:}"
+    grep -qxE "${want}" <<<"$(dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$p" 2>/dev/null)" ||
+      missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   local arch new_archs=()
