@@ -73,11 +73,19 @@ glimlist-sample-host /srv/bbs                             # README
 SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS'  # README
 cd /srv/bbs/c/BBS/GEN                                     # README
 [[ $(glimview NEWFILES.BBS) == *"Today Stats"* ]]  # README: glimview NEWFILES.BBS
-glimview --html NEWFILES.BBS > newfiles.html              # README
-[[ $(<newfiles.html) == *"Today Stats"* ]]
-glimview --png NEWFILES.BBS > newfiles.png                # README
-[[ $(head -c 4 newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
-echo "ok: the README's Running it section and glimview's lines run on the sample host"
+glimview --html NEWFILES.BBS > ~/newfiles.html            # README
+[[ $(<~/newfiles.html) == *"Today Stats"* ]]
+glimview --png NEWFILES.BBS > ~/newfiles.png              # README
+[[ $(head -c 4 ~/newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+# The same lines as an ordinary user, who may read the sample host but not write it.
+id sysop >/dev/null 2>&1 || useradd --create-home sysop
+runuser -u sysop -- env HOME=/home/sysop bash -euo pipefail -c '
+  cd /srv/bbs/c/BBS/GEN
+  [[ $(glimview NEWFILES.BBS) == *"Today Stats"* ]]
+  glimview --html NEWFILES.BBS > ~/newfiles.html
+  glimview --png NEWFILES.BBS > ~/newfiles.png
+  [[ $(man glimlist) == *"TROUBLESHOOTING"* ]]'
+echo "ok: the README's Running it section and glimview's lines run on the sample host, as root and as a user"
 cd /root/glimlist
 
 cmake --preset package && cmake --build --preset package  # README
@@ -95,6 +103,14 @@ make_root trixie
 in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
+# The Quick start as an ordinary user too, in a copy of the clone (root's home is closed).
+id sysop >/dev/null 2>&1 || useradd --create-home sysop
+mkdir /home/sysop/glimlist
+tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/glimlist -xf -
+chown -R sysop: /home/sysop/glimlist
+runuser -u sysop -- env HOME=/home/sysop bash -c 'cd ~/glimlist && tools/try-sample.sh' >/root/try-sample-user.log  # README: tools/try-sample.sh
+grep -q "bulletin...Done" /root/try-sample-user.log
+echo "ok: the Quick start's tools/try-sample.sh runs as an ordinary user too"
 apt-get install -y -qq --no-install-recommends clang >/dev/null
 echo "ok: $(clang++ --version | sed -n 1p)"
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DGLIMLIST_WERROR=ON >/dev/null
