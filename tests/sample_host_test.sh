@@ -5,13 +5,12 @@
 #
 #   sample_host_test.sh SAMPLE_HOST GLIMLIST
 set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "${work}"' EXIT
 maker=$(realpath "$1")
 glimlist=$(realpath "$2")
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "${work}"' EXIT
 
 # Command lines: the exit status, a text its output must hold, and what it leaves in an
 # empty folder it runs in ("-" for nothing at all).
