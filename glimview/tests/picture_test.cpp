@@ -196,6 +196,18 @@ TEST_F(GlimviewPicture, PicturesStayOnTheScreenAndWithinTheLimit) {
     EXPECT_EQ(CellColours(down, 1, 23), std::vector<Rgb>{kBlack});
     EXPECT_EQ(CellColours(down, 1, 24), (std::vector<Rgb>{kBlack, kGrey}));
 
+    // Past the first screen the moves stay on the rows the text has scrolled to.
+    std::string scrolled;
+    for (int line = 0; line < 30; ++line) scrolled += "L\r\n";
+    Write("SCROLLED.BBS", scrolled + "\x1b[5CX\x1b[2AY");
+    const Picture moved = Decode(Glimview({"--png", (root / "SCROLLED.BBS").string()}));
+    ASSERT_EQ(moved.error, "");
+    ASSERT_EQ(moved.height, 31u * 16);
+    EXPECT_EQ(CellColours(moved, 4, 30), std::vector<Rgb>{kBlack});
+    EXPECT_EQ(CellColours(moved, 5, 30), (std::vector<Rgb>{kBlack, kGrey}));  // X
+    EXPECT_EQ(CellColours(moved, 6, 28), (std::vector<Rgb>{kBlack, kGrey}));  // Y, two rows up
+    EXPECT_EQ(CellColours(moved, 6, 30), std::vector<Rgb>{kBlack});
+
     std::string tall;
     for (int line = 0; line <= 5000; ++line) tall += "L\r\n";
     Write("TALL.BBS", tall);
