@@ -22,23 +22,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # The binutils that read the target's binaries (the package's libc6 dependency).
 set(CMAKE_OBJDUMP ${GLIMLIST_CROSS_TRIPLET}-objdump)
 
-# iconv's modules for the target (glimview's code page 437): the sysroot has none, so they
-# are the multiarch libc6:<arch> package's when installed, else unpacked once into the build
-# folder by tools/cross-gconv.sh (not for a build without tests, which runs nothing).
-if(EXISTS /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv/gconv-modules)
-  set(GLIMLIST_CROSS_GCONV /usr/lib/${GLIMLIST_CROSS_TRIPLET}/gconv)
-else()
-  set(GLIMLIST_CROSS_GCONV ${CMAKE_BINARY_DIR}/gconv)
-  if(NOT EXISTS ${GLIMLIST_CROSS_GCONV}/gconv-modules AND NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE"
-     AND NOT GLIMLIST_TESTS STREQUAL "OFF")
-    message(STATUS "Fetching libc6:${GLIMLIST_DEB_ARCH}'s iconv modules into ${GLIMLIST_CROSS_GCONV}")
-    execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/cross-gconv.sh ${GLIMLIST_DEB_ARCH} ${GLIMLIST_CROSS_GCONV}
-                    RESULT_VARIABLE _glimlist_gconv)
-    if(_glimlist_gconv)
-      message(WARNING "No iconv modules for ${GLIMLIST_DEB_ARCH}: glimview's tests fail under qemu-user")
-    endif()
-  endif()
-endif()
 # What runs the target's programs: GLIMLIST_CROSS_RUNNER with the environment
 # GLIMLIST_CROSS_RUNNER_ENV, which a test that starts glimlist hands on to it; the harness
 # learns it as GLIMLIST_CROSS_RUNNER_KNOB (tests/e2e/harness.h). Normally qemu-user
@@ -63,5 +46,4 @@ else()
   set(GLIMLIST_CROSS_RUNNER_ENV QEMU_LD_PREFIX=${GLIMLIST_CROSS_SYSROOT})
   set(GLIMLIST_CROSS_RUNNER_KNOB GLIMLIST_EMULATOR)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env GCONV_PATH=${GLIMLIST_CROSS_GCONV} ${GLIMLIST_CROSS_RUNNER_ENV}
-                                  ${GLIMLIST_CROSS_RUNNER})
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${GLIMLIST_CROSS_RUNNER_ENV} ${GLIMLIST_CROSS_RUNNER})

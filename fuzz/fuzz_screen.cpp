@@ -1,15 +1,15 @@
 // glimview's previews of any file, checked against what reaches a screen: the terminal's
 // colour preview and the ANSI art file hold nothing but text, CR, LF, tab, backspace and
 // whole sequences of a caller's screen (the ANSI art a closing 0x01 line too), the colour
-// preview no C1 control in its UTF-8, and the plain text no sequence at all.
+// preview no C1 control in its UTF-8, and the plain text and the HTML page no sequence at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "render.h"
 #include "screen_sequences.h"
-#include "view.h"
 
 namespace {
 
@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lead == 0xC2 && next < 0xA0) std::abort();
     }
     CheckScreen(RenderPlain(file), false);
+    // The page goes through the same filter: no ESC, and none of the controls it leaves out.
+    if (RenderHtml(file, "t").find_first_of("\x1b\x07\x7f") != std::string::npos) std::abort();
 
     // The ANSI art with its closing lines (0x01 alone on a line) taken out.
     const std::string whole = RenderAnsiArt(file);

@@ -1,40 +1,26 @@
 // glimview: shows a Glimmerlog bulletin, or any text with the host's colour codes, as a
 // caller's screen shows it: ANSI colour on a terminal, plain text, an HTML page, an ANSI art
-// file or a PNG picture.
+// file or a PNG picture. It reads and writes a line at a time.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 
+#include "input.h"
 #include "options.h"
 #include "picture.h"
+#include "picture_screen.h"
+#include "render.h"
 #include "screen.h"
-#include "view.h"
 
 namespace {
 
-// The whole of the named file, or of standard input for "" and "-"; false when unreadable.
-bool ReadInput(const std::string& file, std::string& bytes) {
-    std::ostringstream all;
-    if (file.empty() || file == "-") {
-        char buffer[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-            all.write(buffer, static_cast<std::streamsize>(n));
-        if (std::ferror(stdin)) return false;
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        all << in.rdbuf();
-        if (in.bad()) return false;
-    }
-    bytes = all.str();
-    return true;
-}
+// What is written at once: the lines shown so far, up to about this many bytes, or less
+// when the next line has yet to be read.
+constexpr std::size_t kOutputChunk = 64 * 1024;
 
 // The page title for the input: the file's name without its directories.
 std::string TitleOf(const std::string& file) {
@@ -42,48 +28,112 @@ std::string TitleOf(const std::string& file) {
     return std::filesystem::path(file).filename().string();
 }
 
+// The input's name in a message.
+std::string NameOf(const std::string& file) { return file.empty() || file == "-" ? "standard input" : file; }
+
+// Writes what is shown so far, as bytes or as text for a terminal; false when that fails.
+bool Write(const std::string& shown, bool bytes) { return bytes ? WriteBytesToOutput(shown) : WriteToOutput(shown); }
+
+// Says that the preview could not be written: the exit status.
+int WriteFailed() {
+    std::cerr << "glimview: cannot write the preview: " << std::strerror(errno) << "\n";
+    return 1;
+}
+
+// Says that the file makes a picture past its limits, naming them: the exit status.
+int TooLargeForAPicture(const std::string& file) {
+    std::cerr << "glimview: " << NameOf(file) << " is too large for a picture: --png draws at most " << kPictureRows
+              << " rows of 80 columns from at most " << kPictureArtBytes / (1024 * 1024)
+              << " MiB of ANSI art (--ans and --html show any size)\n";
+    return 1;
+}
+
+// The preview of the open input in the mode, written as it is read: the exit status.
+int Show(std::FILE* in, const std::string& file, ViewMode mode) {
+    // An ANSI art file and a picture are bytes for a file or a program, never text to convert.
+    const bool bytes = mode == ViewMode::AnsiArt || mode == ViewMode::Picture;
+    std::string out;
+    ViewRun view = StartView(mode, TitleOf(file), out);
+    PictureScreen picture;
+    LineReader reader = ReadLinesOf(in);
+    std::string_view piece, lineEnd;
+    bool more = true;
+    while (more && NextPiece(reader, piece, lineEnd)) {
+        more = AddToView(view, piece, lineEnd, out);
+        if (mode == ViewMode::Picture) {
+            if (!AddToPicture(picture, out)) return TooLargeForAPicture(file);
+            out.clear();
+        } else if (out.size() >= kOutputChunk || (!out.empty() && NextPieceReads(reader))) {
+            if (!Write(out, bytes)) return WriteFailed();
+            out.clear();
+        }
+    }
+    if (reader.error != 0) {
+        std::cerr << "glimview: cannot read " << NameOf(file) << ": " << std::strerror(reader.error) << "\n";
+        return 1;
+    }
+    FinishView(view, out);
+    if (mode == ViewMode::Picture) {
+        if (!AddToPicture(picture, out)) return TooLargeForAPicture(file);
+        out = PictureOfAnsiArt(picture.art);
+    }
+    if (!out.empty() && !Write(out, bytes)) return WriteFailed();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    ViewOptions options;
-    std::string error;
-    if (!ParseViewOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::cerr << "glimview: " << error << "\n" << ViewUsage();
-        return 2;
-    }
-    if (options.help) {
-        std::cout << ViewUsage();
-        return 0;
-    }
-    ViewMode mode = ChosenMode(options, OutputIsTerminal());
-    if (mode == ViewMode::Picture && !PicturesAvailable()) {
-        std::cerr << "glimview: --png is not available in this build (it was built without libansilove)\n";
-        return 2;
-    }
-    if (mode == ViewMode::Picture && OutputIsTerminal()) {
-        std::cerr << "glimview: --png writes a PNG picture, which a terminal cannot show: send it to a file "
-                     "or a pipe, as in glimview --png NEWFILES.BBS > newfiles.png\n";
-        return 2;
-    }
-    UseRawStandardStreams();
-
-    std::string bulletin;
-    if (!ReadInput(options.file, bulletin)) {
-        std::cerr << "glimview: cannot read " << (options.file.empty() ? "standard input" : options.file) << ": "
-                  << std::strerror(errno) << "\n";
-        return 1;
-    }
     try {
-        std::string shown = Render(bulletin, mode, TitleOf(options.file));
-        // An ANSI art file and a picture are bytes for a file or a program, never text to convert.
-        bool bytes = mode == ViewMode::AnsiArt || mode == ViewMode::Picture;
-        if (!(bytes ? WriteBytesToOutput(shown) : WriteToOutput(shown))) {
-            std::cerr << "glimview: cannot write the preview: " << std::strerror(errno) << "\n";
+        ViewOptions options;
+        std::string error;
+        if (!ParseViewOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+            std::cerr << "glimview: " << error << "\n" << ViewUsage();
+            return 2;
+        }
+        if (options.help) {
+            std::cout << ViewUsage();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << "glimview " GLIMLIST_VERSION "\n";
+            return 0;
+        }
+        const ViewMode mode = ChosenMode(options, OutputIsTerminal());
+        if (mode == ViewMode::Picture && !PicturesAvailable()) {
+            std::cerr << "glimview: --png is not available in this build (it was built without libansilove)\n";
+            return 2;
+        }
+        if ((mode == ViewMode::AnsiArt || mode == ViewMode::Picture) && OutputIsTerminal()) {
+            std::cerr << "glimview: "
+                      << (mode == ViewMode::AnsiArt ? "--ans writes an ANSI art file" : "--png writes a PNG picture")
+                      << ", which is not for a terminal: use --ansi to see the bulletin here, or send it to a file "
+                         "or a pipe, as in glimview "
+                      << (mode == ViewMode::AnsiArt ? "--ans NEWFILES.BBS > newfiles.ans"
+                                                    : "--png NEWFILES.BBS > newfiles.png")
+                      << "\n";
+            return 2;
+        }
+        if (options.file.empty() && InputIsTerminal()) {
+            std::cerr << ViewUsage();
+            return 2;
+        }
+        UseRawStandardStreams();
+
+        const bool standardInput = options.file.empty() || options.file == "-";
+        std::FILE* in = standardInput ? stdin : std::fopen(options.file.c_str(), "rb");
+        if (in == nullptr) {
+            std::cerr << "glimview: cannot read " << options.file << ": " << std::strerror(errno) << "\n";
             return 1;
         }
+        const int status = Show(in, options.file, mode);
+        if (!standardInput) std::fclose(in);
+        return status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "glimview: out of memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "glimview: " << e.what() << "\n";
         return 1;
     }
-    return 0;
 }

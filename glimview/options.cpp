@@ -30,6 +30,8 @@ bool ParseViewOptions(const std::vector<std::string>& words, ViewOptions& option
             mode = ViewMode::Picture;
         else if (!onlyFiles && (word == "-h" || word == "--help"))
             options.help = true;
+        else if (!onlyFiles && word == "--version")
+            options.version = true;
         else if (!onlyFiles && word == "--")
             onlyFiles = true;
         else if (!onlyFiles && word.size() > 1 && word[0] == '-') {
@@ -67,5 +69,8 @@ std::string ViewUsage() {
            "  --ans    an ANSI art file for BBS software: code page 437, ANSI.SYS colours\n" +
            (PicturesAvailable() ? "  --png    a PNG picture of the caller's 80-column screen, to a file or a pipe\n"
                                 : "") +
-           "FILE is read as code page 437; without FILE, or with -, standard input is read.\n";
+           (PicturesAvailable() ? "  --ans and --png are never written to a terminal.\n"
+                                : "  --ans is never written to a terminal.\n") +
+           "FILE is read as code page 437; without FILE, or with -, standard input is read.\n"
+           "--help shows this text, --version the version.\n";
 }

@@ -1,17 +1,18 @@
-// glimview's command line: glimview [--ansi | --plain | --html | --ans | --png] [FILE].
+// glimview's command line: glimview [--ansi | --plain | --html | --ans | --png] [FILE], --help, --version.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "view.h"
+#include "render.h"
 
 // What the sysop asked for on the command line.
 struct ViewOptions {
     std::optional<ViewMode> mode;  // none given: ANSI on a terminal, plain otherwise
     std::string file;              // "" or "-": standard input
     bool help = false;
+    bool version = false;
 };
 
 // The options in the words after the program name; false with a message in error when the

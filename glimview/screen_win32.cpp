@@ -1,5 +1,5 @@
-// glimview's machine on Windows: the console test, code page 437 through the system's
-// code-page tables, and a console write in UTF-16 with its colour sequences turned on.
+// glimview's machine on Windows: the console tests and a console write in UTF-16 with its
+// colour sequences turned on.
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
@@ -12,8 +12,6 @@
 #include "screen.h"
 
 namespace {
-
-constexpr UINT kCodePage437 = 437;
 
 std::wstring WideOf(std::string_view bytes, UINT codePage) {
     if (bytes.empty()) return {};
@@ -30,6 +28,16 @@ std::wstring WideOf(std::string_view bytes, UINT codePage) {
 bool OutputIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool InputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+long ReadInput(std::FILE* file, char* buffer, std::size_t size) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    return _read(_fileno(file), buffer, chunk);
 }
 
 void UseRawStandardStreams() {
@@ -58,14 +66,4 @@ bool WriteToOutput(std::string_view utf8) {
     }
     SetConsoleMode(out, mode);
     return written;
-}
-
-std::string Cp437ToUtf8(std::string_view bytes) {
-    std::wstring wide = WideOf(bytes, kCodePage437);
-    if (wide.empty()) return {};
-    int size = static_cast<int>(wide.size());
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
-    return utf8;
 }

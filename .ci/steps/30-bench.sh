@@ -4,5 +4,6 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages hyperfine time
-cmake --build build --target glimlist glimlist-naive glimlist-benchhost
+cmake --build build --target glimlist glimlist-naive glimlist-benchhost glimview
 bash bench/run.sh --small build
+bash bench/glimview.sh --small build

@@ -183,6 +183,50 @@ TEST_F(GlimviewPicture, PngShowsTheCallersScreen) {
     }
 }
 
+// A cursor move stops at the screen's edges, as on ANSI.SYS: far down is the bottom of the
+// 25-row screen. A picture taller than the limit is refused before it is drawn, naming the
+// limit; a string nothing closes takes in the rest of its line only.
+TEST_F(GlimviewPicture, PicturesStayOnTheScreenAndWithinTheLimit) {
+    if (!GLIMVIEW_PNG) GTEST_SKIP() << "this glimview is built without libansilove (Debian package libansilove-dev)";
+    Write("DOWN.BBS", "A\x1b[62000BX");
+    const Picture down = Decode(Glimview({"--png", (root / "DOWN.BBS").string()}));
+    ASSERT_EQ(down.error, "");
+    ASSERT_EQ(down.height, 25u * 16);
+    EXPECT_EQ(CellColours(down, 0, 0), (std::vector<Rgb>{kBlack, kGrey}));
+    EXPECT_EQ(CellColours(down, 1, 23), std::vector<Rgb>{kBlack});
+    EXPECT_EQ(CellColours(down, 1, 24), (std::vector<Rgb>{kBlack, kGrey}));
+
+    // Past the first screen the moves stay on the rows the text has scrolled to.
+    std::string scrolled;
+    for (int line = 0; line < 30; ++line) scrolled += "L\r\n";
+    Write("SCROLLED.BBS", scrolled + "\x1b[5CX\x1b[2AY");
+    const Picture moved = Decode(Glimview({"--png", (root / "SCROLLED.BBS").string()}));
+    ASSERT_EQ(moved.error, "");
+    ASSERT_EQ(moved.height, 31u * 16);
+    EXPECT_EQ(CellColours(moved, 4, 30), std::vector<Rgb>{kBlack});
+    EXPECT_EQ(CellColours(moved, 5, 30), (std::vector<Rgb>{kBlack, kGrey}));  // X
+    EXPECT_EQ(CellColours(moved, 6, 28), (std::vector<Rgb>{kBlack, kGrey}));  // Y, two rows up
+    EXPECT_EQ(CellColours(moved, 6, 30), std::vector<Rgb>{kBlack});
+
+    std::string tall;
+    for (int line = 0; line <= 5000; ++line) tall += "L\r\n";
+    Write("TALL.BBS", tall);
+    e2e::ProgramRun run;
+    run.program = GLIMVIEW_BIN;
+    run.args = {"--png", (root / "TALL.BBS").string()};
+    const e2e::RunResult refused = e2e::RunAs(run, env, root);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "glimview: " + (root / "TALL.BBS").string() +
+                               " is too large for a picture: --png draws at most 5000 rows of 80 columns from at most "
+                               "8 MiB of ANSI art (--ans and --html show any size)\n");
+
+    Write("STRAY.BBS", "@X1FWELCOME\x1b]\r\nNEXT\r\n");
+    Write("CLEAN.BBS", "@X1FWELCOME\r\nNEXT\r\n");
+    ExpectSamePixels(Decode(Glimview({"--png", (root / "STRAY.BBS").string()})),
+                     Decode(Glimview({"--png", (root / "CLEAN.BBS").string()})), "a stray OSC");
+}
+
 // The README's picture is the sample host's bulletin as this build draws it: redrawn on the
 // script's fixed day and compared pixel by pixel with the committed one.
 TEST_F(GlimviewPicture, ReadmePictureIsCurrent) {

@@ -1,10 +1,9 @@
-#include "view.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "bulletin/bulletin.h"
+#include "render.h"
 #include "screen_sequences.h"
 #include "text/text_helpers.h"
 
@@ -52,8 +51,7 @@ TEST(GlimviewAnsi, ColourCodesBecomeSgrSequences) {
          "A\x1b]0;PWNED\x07"
          "B",
          "\x1b[0;37;40mAB" + end},
-        {"a code inside a string ends it, as on the caller's terminal", "\x1b]0;@X1FB\x07",
-         "\x1b[0;37;40m\x1b[0;97;44mB" + end},
+        {"a code inside a string ends it, as on the caller's terminal", "\x1b]0;@X1FB\x07", "\x1b[0;97;44mB" + end},
         {"nothing after a Ctrl-Z", "A\x1A@X1FB\r\n", "\x1b[0;37;40mA" + end},
         {"empty bulletin", "", ""},
     };
@@ -122,10 +120,10 @@ TEST(GlimviewScreenText, KeepsOnlyTheCallersScreen) {
         {"hyperlink", "a\x1b]8;;http://evil.example/\x1b\\link\x1b]8;;\x1b\\b", "alinkb"},
         {"DCS, SOS, PM, APC", "a\x1bP$qm\x1b\\b\x1bXs\x1b\\c\x1b^p\x1b\\d\x1b_a\x1b\\e", "abcde"},
         {"screen's window name", "a\x1bkPWNED\x1b\\b", "ab"},
-        {"a string runs over line ends",
+        {"a string ends at its line's end",
          "a\x1b]0;P\r\nW\x07"
          "b",
-         "ab"},
+         "a\nWb"},
         {"reports", "a\x1b[6nb\x1b[21tc\x1b[cd\x1b[5ne", "abcde"},
         {"private and other finals", "a\x1b[?1049hb\x1b[>0cc\x1b[=5hd\x1b[?25le\x1b[5Lf\x1b[2@g\x1b[8;1;1th",
          "abcdefgh"},
@@ -283,10 +281,11 @@ TEST(GlimviewHtml, SmallBulletinPage) {
               "</pre>\n</body>\n</html>\n");
 }
 
-// Control characters a page cannot hold are left out of it; plain text holds no sequence at all.
-TEST(GlimviewHtml, LeavesOutControlCharacters) {
-    const std::string page = RenderHtml("A\x1b[1mB\x07\tC\r\n", "x");
-    EXPECT_NE(page.find("<span class=\"f7 b0\">A[1mB\tC\n</span>"), std::string::npos);
+// The page goes through the filter as plain text does: no sequence, and no control character
+// a page cannot hold.
+TEST(GlimviewHtml, LeavesOutSequencesAndControlCharacters) {
+    const std::string page = RenderHtml("A\x1b[1mB\x07\tC\x1b]0;PWNED\x07\r\n", "x");
+    EXPECT_NE(page.find("<pre><span class=\"f7 b0\">AB\tC\n</span></pre>"), std::string::npos) << page;
     EXPECT_EQ(RenderPlain("A\x1b[1mB\x1b]0;PWNED\x07\x05\tC\r\n"), "AB\tC\n");
 }
 

@@ -44,9 +44,11 @@ std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) 
     return list;
 }
 
-// Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1.
+// Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1, stdinFd
+// (else /dev/null) fd 0 and stderrFd (else this process's) fd 2.
 pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
-            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false) {
+            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false,
+            int stdinFd = -1, int stderrFd = -1) {
     std::vector<std::string> argv = Argv(words, program, native), envp = EnvList(env);
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
@@ -60,8 +62,8 @@ pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, s
             ioctl(ctty, TIOCSCTTY, 0);
         }
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
+        dup2(stdinFd >= 0 ? stdinFd : open("/dev/null", O_RDONLY), 0);
+        if (stderrFd >= 0) dup2(stderrFd, 2);
         if (closeStdout) {
             close(1);
         } else {
@@ -86,7 +88,7 @@ RunResult Reap(pid_t pid, int timeoutSeconds) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "glimlist did not end within " << timeoutSeconds << " s";
+            ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -233,6 +235,83 @@ bool ReadTerminal(TerminalChild& child, const std::string& text, int timeoutMs) 
         child.out.append(buf, static_cast<std::size_t>(n));
     }
     return true;
+}
+
+RunResult RunAs(const ProgramRun& run, const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    std::vector<std::string> words = run.args;
+    std::string program = run.program;
+    bool native = false;
+    if (!run.limit.empty()) {  // prlimit is this machine's: the emulator, if any, runs under it
+        words = Argv(run.args, run.program, false);
+        words.insert(words.begin(), run.limit);
+        program = "/usr/bin/prlimit";
+        native = true;
+    }
+    const fs::path outFile = cwd / ".program-stdout", errFile = cwd / ".program-stderr";
+    const int in = open(run.stdinFrom.c_str(), O_RDONLY);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0) {
+        ADD_FAILURE() << "cannot open " << run.stdinFrom << " or " << errFile << ": " << std::strerror(errno);
+        return {};
+    }
+    RunResult r;
+    int out = -1, master = -1, slave = -1, ends[2] = {-1, -1};
+    switch (run.stdoutTo) {
+        case Stdout::File: out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
+        case Stdout::DevFull: out = open("/dev/full", O_WRONLY); break;
+        case Stdout::Closed: break;
+        case Stdout::BrokenPipe:
+        case Stdout::Pipe:
+            if (pipe(ends) == 0) {
+                if (run.stdoutTo == Stdout::BrokenPipe) close(ends[0]);
+                out = ends[1];
+            }
+            break;
+        case Stdout::Terminal: {
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+                ADD_FAILURE() << "openpty: " << std::strerror(errno);
+                break;
+            }
+            struct termios raw;
+            tcgetattr(slave, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(slave, TCSANOW, &raw);
+            out = slave;
+            break;
+        }
+    }
+    if (out < 0 && run.stdoutTo != Stdout::Closed) {
+        ADD_FAILURE() << "no standard output for the program: " << std::strerror(errno);
+    } else {
+        const bool terminal = run.stdoutTo == Stdout::Terminal;
+        const pid_t pid = Spawn(words, env, cwd, out, run.stdoutTo == Stdout::Closed, terminal ? slave : -1, program,
+                                native, terminal && run.stdinOnTerminal ? slave : in, err);
+        if (out >= 0) close(out);
+        if (run.stdoutTo == Stdout::Pipe) {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = read(ends[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<std::size_t>(n));
+            close(ends[0]);
+            const std::string shown = std::move(r.out);
+            r = Reap(pid, run.timeoutSeconds);
+            r.out = shown;
+        } else if (terminal) {
+            TerminalChild child;
+            child.pid = pid;
+            child.master = master;
+            ReadTerminal(child, "", run.timeoutSeconds * 1000);  // until the child has gone and the terminal is drained
+            close(master);
+            r = Reap(pid, run.timeoutSeconds);
+            r.out = child.out;
+        } else {
+            r = Reap(pid, run.timeoutSeconds);
+            if (run.stdoutTo == Stdout::File) r.out = ReadAll(outFile);
+        }
+    }
+    close(in);
+    close(err);
+    r.err = ReadAll(errFile);
+    return r;
 }
 
 RunResult Run(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,

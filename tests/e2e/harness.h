@@ -1,5 +1,6 @@
-// Runs the built glimlist as a child process on host trees written in a temporary
-// directory, and hands back what it wrote on standard output and its exit code.
+// The tests' one harness: runs the built programs (glimlist on host trees written in a
+// temporary directory, glimview on its files) as child processes, and hands back what they
+// wrote and how they ended.
 //
 // GLIMLIST_BIN names the program to run (default: the build's own), GLIMLIST_EMULATOR an
 // optional program to run it through (a Wine wrapper for the Windows build, qemu-user for a
@@ -38,14 +39,16 @@ inline std::string HeaderNotFound(const std::string& name) {
 }
 
 // Where the child's standard output goes.
-// BrokenPipe is a pipe whose reading end is closed before the program starts.
-enum class Stdout { File, DevFull, Closed, Terminal, BrokenPipe };
+// BrokenPipe is a pipe whose reading end is closed before the program starts; Pipe one that
+// the harness reads to its end (RunAs only).
+enum class Stdout { File, DevFull, Closed, Terminal, BrokenPipe, Pipe };
 
 // How a run ended.
 struct RunResult {
     int exitCode = -1;  // the exit code, or -1 when a signal ended it
     int signal = 0;     // the signal that ended it, if any
     std::string out;    // everything it wrote on standard output
+    std::string err;    // and on standard error, where the run asked for it (RunAs)
 };
 
 // A started child, for tests that act on it while it runs.
@@ -93,6 +96,21 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // /usr/bin/prlimit and the limit, "--nofile=4" say.
 RunResult RunLimited(const std::string& limit, const std::vector<std::string>& words,
                      const std::map<std::string, std::string>& env, const fs::path& cwd);
+
+// A run of any program of the build (glimview, glimlist, a helper) as the test wants it.
+struct ProgramRun {
+    std::string program;               // the program file, run through the emulator or loader, if any
+    std::vector<std::string> args;     // the words after its name
+    fs::path stdinFrom = "/dev/null";  // the file its standard input reads
+    Stdout stdoutTo = Stdout::File;    // where its standard output goes
+    bool stdinOnTerminal = false;      // with Stdout::Terminal: standard input on that terminal too
+    std::string limit;                 // a /usr/bin/prlimit limit ("--as=100000000"), or none
+    int timeoutSeconds = 120;          // then it is killed and the test fails
+};
+
+// Runs the program as asked with the environment in cwd to its end: its exit code or signal,
+// and what it wrote on standard output (a file or a terminal) and standard error.
+RunResult RunAs(const ProgramRun& run, const std::map<std::string, std::string>& env, const fs::path& cwd);
 
 // Waits until the file exists (a sign of how far a started child has got); false on timeout.
 bool WaitForFile(const fs::path& file, int timeoutSeconds = 30);
