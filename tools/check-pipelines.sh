@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails on a pipeline whose last command can stop reading before its writer is done (grep -q,
-# -m or -l, head, a bare read, sed's q, awk's exit) unless its status is dropped with
+# -m or -l, head, a bare read, sed's q, awk's exit, file - after its first MiB) unless its status is dropped with
 # `|| true`: under pipefail the writer then dies of SIGPIPE on a busy machine, and the check
 # fails at random. Write `grep -q PATTERN <<<"$(cmd)"`, or a reader that reads everything.
 # A line that must keep such a pipeline says why at its end: `# pipeline-ok: REASON`.
@@ -19,7 +19,8 @@ exec awk '
            s ~ /[^|]\|[ \t]*head([ \t;)]|$)/ ||
            s ~ /[^|]\|[ \t]*read([ \t;)]|$)/ ||
            s ~ /[^|]\|[ \t]*sed[ \t][^|]*[0-9$;{\/'"'"'][ \t]*[qQ][0-9]*[ \t]*([;}'"'"'"]|[ \t]|$)/ ||
-           s ~ /[^|]\|[ \t]*awk[ \t][^|]*[^A-Za-z_]exit([^A-Za-z_]|$)/
+           s ~ /[^|]\|[ \t]*awk[ \t][^|]*[^A-Za-z_]exit([^A-Za-z_]|$)/ ||
+           s ~ /[^|]\|[ \t]*file[ \t]([^|;&)]*[ \t])?-([ \t;)]|$)/
   }
   FNR == 1 { text = ""; start = 0 }
   {

@@ -9,9 +9,7 @@ need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" li
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
 for arch in armhf s390x; do
-  timed cmake --preset "${arch}"
-  timed cmake --build --preset "${arch}" -j "${JOBS}"
-  timed ctest --preset "${arch}" -j "${JOBS}"
+  timed cmake --workflow --preset "${arch}"
 done
 
 # The smoke run: glimlist on a whole host, and glimview's unit tests.
@@ -23,11 +21,15 @@ for arch in arm64 i386; do
   timed ctest --preset "${arch}" -j "${JOBS}" -R "${cases}" --no-tests=error
 done
 
-# Each target's .deb: its name, Architecture, a libc6 dependency and the target's programs.
-declare -A machine=([armhf]="ARM, EABI5" [i386]="Intel 80386" [arm64]="ARM aarch64" [s390x]="IBM S/390")
-for arch in armhf i386 arm64 s390x; do
+# Each cross target's .deb: its name, Architecture, a libc6 dependency and the target's
+# programs, which file(1) must call the target's machine (tools/targets.tsv).
+mapfile -t targets < <(cross_targets)
+unpacked=$(mktemp -d)
+trap 'rm -rf "${unpacked}"' EXIT
+for arch in "${targets[@]}"; do
+  machine=$(target_column "${arch}" 5)
   timed cmake --workflow --preset "package-${arch}"
-  deb=$(ls build-pkg-${arch}/glimlist_*_${arch}.deb)
+  deb=$(ls build-pkg-"${arch}"/glimlist_*_"${arch}".deb)
   [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
   depends=$(dpkg-deb --field "${deb}" Depends)
   [[ ${depends} =~ (^|, )libc6\ \(\>=\ 2\.[0-9]+\) ]] || { echo "${deb} depends on '${depends}'"; exit 1; }
@@ -35,9 +37,12 @@ for arch in armhf i386 arm64 s390x; do
   for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz; do
     grep -q "\./${member}\$" <<<"${listing}" || { echo "${deb} lacks ${member}"; exit 1; }
   done
+  # Unpacked first: file(1) reads only the first MiB of a pipe.
+  rm -rf "${unpacked}" && mkdir "${unpacked}"
+  dpkg-deb --extract "${deb}" "${unpacked}"
   for program in glimlist glimview; do
-    kind=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - "./usr/bin/${program}" | file -)
-    [[ ${kind} == *"${machine[${arch}]}"* ]] || { echo "${program} in ${deb} is ${kind}"; exit 1; }
+    kind=$(file -b "${unpacked}/usr/bin/${program}")
+    [[ ${kind} == *"${machine}"* ]] || { echo "${program} in ${deb} is ${kind}"; exit 1; }
   done
   echo "${deb}: Architecture ${arch}, Depends ${depends}"
 done
