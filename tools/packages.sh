@@ -13,9 +13,6 @@ GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-
 # top of the build list: the cross compilers, qemu-user, GoogleTest's sources, dpkg-dev.
 GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu
                          g++-s390x-linux-gnu googletest dpkg-dev)
-# CI's first step, the form of the code: shellcheck, and Debian 12's clang-format (14).
-# shellcheck disable=SC2034  # read by the CI step that sources this file
-GLIMLIST_LINT_PACKAGES=(shellcheck clang-format)
 # The README's Debian package, on top of the build list: dpkg-dev and file for cpack's
 # Depends, libansilove-dev for glimview --png, groff-base for the portable archive's text
 # manual, man-db for reading the installed pages.

@@ -5,7 +5,8 @@
 # so that one run shows every finding.
 set -euo pipefail
 source .ci/lib.sh
-need_packages "${GLIMLIST_LINT_PACKAGES[@]}" git
+# Debian 12's clang-format (14) and shellcheck; git lists the files.
+need_packages shellcheck clang-format git
 mapfile -t scripts < <(tools/shell-scripts.sh)
 status=0
 echo "shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scripts[@]} scripts"
