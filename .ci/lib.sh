@@ -2,11 +2,13 @@
 source tools/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
-# Runs the command and says how long it took.
+# Runs the command, says how long it took and ends with its status, also where set -e does
+# not reach (timed CMD || ..., if timed CMD).
 timed() {
-  local start=${SECONDS}
-  "$@"
+  local start=${SECONDS} status=0
+  "$@" || status=$?
   echo "--- $* took $((SECONDS - start)) s"
+  return "${status}"
 }
 
 # Prints one column of a Linux target's line in tools/targets.tsv: the target by its Debian
