@@ -9,7 +9,7 @@ install(TARGETS glimlist)
 # packages: fortified C library calls, stack protection, relocations bound and made
 # read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
 if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
-  set(hardened glimlist glimview glimcore glimviewcore)
+  set(hardened glimlist glimview glimlist-sample-host glimcore glimviewcore hostfixture)
   if(TARGET glimlist-static)
     list(APPEND hardened glimlist-static)
   endif()
@@ -17,7 +17,7 @@ if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
   endforeach()
-  foreach(program glimlist glimview)
+  foreach(program glimlist glimview glimlist-sample-host)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
 endif()
@@ -28,8 +28,8 @@ endif()
 # component "portable", left out of `cmake --install` and of the .deb.
 if(TARGET glimlist-static)
   install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/dist/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)  # the archive's own README, of what it holds
   # The README opens with this picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs COMPONENT portable EXCLUDE_FROM_ALL)
   if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)

@@ -1,3 +1,5 @@
+# Sourced, never run; its lists are read by the scripts that source it:
+# shellcheck shell=bash disable=SC2034
 # The Debian packages that building glimlist and running its tests need, and the function
 # that installs the missing ones. Sourced by tools/try-sample.sh, tools/run-tests.sh and the
 # CI steps; a suite that needs another package adds it to the list it belongs to.
@@ -28,9 +30,13 @@ need_packages() {
     return 0
   fi
   local missing=()
-  local p
+  local p want
   for p in "$@"; do
-    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
+    # A package installed for other architectures too (a cross build's -dev) has a line each.
+    want="installed ($(dpkg --print-architecture)|all)"
+    [[ ${p} != *:* ]] || want="installed ${p##*:}"
+    grep -qxE "${want}" <<<"$(dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$p" 2>/dev/null)" ||
+      missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   local arch new_archs=()
@@ -54,7 +60,17 @@ need_packages() {
     rm -f /tmp/.glimlist-apt-updated  # the lists of the new architecture are fetched next
   done
   if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
-    apt-get update -qq && touch /tmp/.glimlist-apt-updated
+    apt-get -o DPkg::Lock::Timeout=900 update -qq && touch /tmp/.glimlist-apt-updated
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # debconf's note that it waits for apt-utils is no news to anyone: only errors are shown.
+  local errors
+  errors=$(mktemp)
+  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" \
+      >/dev/null 2>"${errors}"; then
+    cat "${errors}" >&2
+    rm -f "${errors}"
+    return 1
+  fi
+  grep -v '^debconf: delaying package configuration' "${errors}" >&2 || true
+  rm -f "${errors}"
 }

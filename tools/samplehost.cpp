@@ -1,4 +1,5 @@
-// glimlist-samplehost DIR: writes a small sample host into DIR, for trying glimlist out.
+// glimlist-samplehost DIR: the test fixture program that writes the sample host into DIR, its
+// header at DIR/HEADER.ANS (the shipped maker, glimlist-sample-host, is tools/sample_host.cpp).
 // Drive C of the host is DIR/c; run glimlist with SYSTEM=C:\BBS and GLIMLIST_DRIVE_C=DIR/c.
 //
 // glimlist-samplehost --append LOG STEM COUNT [PAUSE]: adds COUNT of today's uploads to the
@@ -43,7 +44,8 @@ void AppendUploads(const std::filesystem::path& log, const std::string& stem, lo
 
 int main(int argc, char** argv) {
     bool append = (argc == 5 || argc == 6) && std::string_view(argv[1]) == "--append";
-    if (argc != 2 && !append) {
+    // An option is never taken for a folder: "--help" gives the usage, not a folder ./--help.
+    if ((argc != 2 && !append) || (argc == 2 && argv[1][0] == '-')) {
         std::cerr << "usage: glimlist-samplehost DIR | glimlist-samplehost --append LOG STEM COUNT [PAUSE]\n";
         return 2;
     }

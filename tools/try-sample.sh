@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Builds glimlist into build/ (or the build folder given), writes the sample host into a
-# fresh temporary folder, runs glimlist on it and shows the console and the bulletin, the
+# fresh temporary folder, runs glimlist on it as the README's "Running it" does and shows the
+# console and the bulletin, the
 # bulletin through glimview as a caller's screen shows it (in colour on a terminal, as plain
 # text elsewhere). Installs the Debian packages that the build needs when they are missing
 # (as root; anyone else is told the apt-get line to run).
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${source_dir}/build}
+# packages.sh is checked on its own.
+# shellcheck disable=SC1091
 source "${source_dir}/tools/packages.sh"
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
 # The build's output is shown only when it fails.
 mkdir -p "${build}"
 log=${build}/try-sample-build.log
 if ! { [[ -f ${build}/CMakeCache.txt ]] || cmake -S "${source_dir}" -B "${build}"; } >"${log}" 2>&1 ||
-   ! cmake --build "${build}" --target glimlist glimview glimlist-samplehost -j 4 >>"${log}" 2>&1; then
+   ! cmake --build "${build}" --target glimlist glimview glimlist-sample-host -j 4 >>"${log}" 2>&1; then
   cat "${log}" >&2
   echo "building into ${build} failed" >&2
   exit 1
 fi
 build=$(cd "${build}" && pwd)
 host=$(mktemp -d "${TMPDIR:-/tmp}/glimlist-sample.XXXXXX")
-"${build}/glimlist-samplehost" "${host}"
-echo "Sample host in ${host}: drive C is ${host}/c, SYSTEM=C:\\BBS"
+"${build}/glimlist-sample-host" "${host}"
+bulletin=${host}/c/BBS/GEN/NEWFILES.BBS
 echo "--- console"
-(cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" "${build}/glimlist" 1 BULLETIN.TXT HEADER.ANS) || true
-echo "--- ${host}/BULLETIN.TXT, as glimview shows it"
-"${build}/glimview/glimview" "${host}/BULLETIN.TXT"
+(SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" "${build}/glimlist" 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS') || true
+echo "--- ${bulletin}, as glimview shows it"
+"${build}/glimview/glimview" "${bulletin}"

@@ -1,17 +1,22 @@
+# shellcheck shell=bash
 # Debian 13 and Debian 12 as a new sysop meets them: a minimal root of each release
 # (tools/debian-root.sh), a fresh clone of this commit in it, every command run as root.
 # - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
 #   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
 #   release's clang, warnings as errors.
 # - Both: the README's Installing section word for word: the .deb made and installed with
-#   apt-get, glimlist run on the sample host as "Running it" says, man glimlist and
-#   glimview --png; then the From source install.
+#   apt-get, the sample host made and glimlist run on it as "Running it" says, man glimlist
+#   and glimview's lines; then the From source install.
+# - Debian 12 booted under systemd: "Running on a schedule" and "Uninstalling" word for word
+#   (tools/check-readme-schedule.sh).
 # - Here: a build without libansilove says nothing of --png (--help, the package's
 #   description, glimview(1)).
 # The roots run under systemd-nspawn without booting: it gives each run /proc, /dev with
 # /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
 # full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
 set -euo pipefail
+# lib.sh is checked on its own.
+# shellcheck disable=SC1091
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
 
@@ -53,7 +58,8 @@ make_root() {
   printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${tmp}/${suite}/etc/apt/apt.conf.d/90glimlist-ci"
 }
 
-# The README's Installing section and "Running it" on the sample host, in the root.
+# The README's Installing section, "Running it" on the sample host and glimview's lines, in
+# the root.
 installing=$(cat <<'SCRIPT'
 apt-get update                                            # README
 apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip groff-base libansilove-dev man-db  # README
@@ -62,19 +68,32 @@ apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
 [[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
 [[ $(dpkg-query -W -f '${Description}' glimlist) == *"PNG picture"* ]]
 
-build-pkg/glimlist-samplehost /srv/bbs
-mkdir -p /srv/bbs/c/BBS/GEN
-mv /srv/bbs/HEADER.ANS /srv/bbs/c/BBS/GEN/NEWHEAD.ANS
+[[ $(glimlist-sample-host --help) == *"usage: glimlist-sample-host"* && $(man glimlist-sample-host) == *"--upload"* ]]
+glimlist-sample-host /srv/bbs                             # README
 SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS'  # README
-cd /srv/bbs/c/BBS/GEN
-[[ $(glimview --plain NEWFILES.BBS) == *"Today Stats"* ]]
-glimview --png NEWFILES.BBS > newfiles.png                # README
-[[ $(head -c 4 newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+cd /srv/bbs/c/BBS/GEN                                     # README
+[[ $(glimview NEWFILES.BBS) == *"Today Stats"* ]]  # README: glimview NEWFILES.BBS
+glimview --html NEWFILES.BBS > ~/newfiles.html            # README
+[[ $(<~/newfiles.html) == *"Today Stats"* ]]
+glimview --png NEWFILES.BBS > ~/newfiles.png              # README
+[[ $(head -c 4 ~/newfiles.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
+# The same lines as an ordinary user, who may read the sample host but not write it.
+id sysop >/dev/null 2>&1 || useradd --create-home sysop
+runuser -u sysop -- env HOME=/home/sysop bash -euo pipefail -c '
+  cd /srv/bbs/c/BBS/GEN
+  [[ $(glimview NEWFILES.BBS) == *"Today Stats"* ]]
+  glimview --html NEWFILES.BBS > ~/newfiles.html
+  glimview --png NEWFILES.BBS > ~/newfiles.png
+  [[ $(man glimlist) == *"TROUBLESHOOTING"* ]]'
+echo "ok: the README's Running it section and glimview's lines run on the sample host, as root and as a user"
 cd /root/glimlist
 
 cmake --preset package && cmake --build --preset package  # README
 cmake --install build-pkg --prefix /usr/local             # README
-[[ -x /usr/local/bin/glimlist && -f /usr/local/share/man/man1/glimview.1.gz ]]
+for installed in bin/glimlist bin/glimview bin/glimlist-sample-host share/man/man1/glimview.1.gz \
+                 share/man/man1/glimlist-sample-host.1.gz lib/systemd/system/glimlist@.service; do
+  [[ -e /usr/local/${installed} ]] || { echo "the From source install has no /usr/local/${installed}"; exit 1; }
+done
 echo "ok: the README's .deb installs and works, and so does its From source install"
 SCRIPT
 )
@@ -84,6 +103,14 @@ make_root trixie
 in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
+# The Quick start as an ordinary user too, in a copy of the clone (root's home is closed).
+id sysop >/dev/null 2>&1 || useradd --create-home sysop
+mkdir /home/sysop/glimlist
+tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/glimlist -xf -
+chown -R sysop: /home/sysop/glimlist
+runuser -u sysop -- env HOME=/home/sysop bash -c 'cd ~/glimlist && tools/try-sample.sh' >/root/try-sample-user.log  # README: tools/try-sample.sh
+grep -q "bulletin...Done" /root/try-sample-user.log
+echo "ok: the Quick start's tools/try-sample.sh runs as an ordinary user too"
 apt-get install -y -qq --no-install-recommends clang >/dev/null
 echo "ok: $(clang++ --version | sed -n 1p)"
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DGLIMLIST_WERROR=ON >/dev/null
@@ -113,6 +140,12 @@ rm -rf "${tmp}/trixie"
 make_root bookworm
 in_root bookworm "the Installing section" "${installing}"
 rm -rf "${tmp}/bookworm"
+
+# Debian 12 booted under systemd: the README's Running on a schedule section word for word on
+# the sample host, an upload listed within 5 s, then its Uninstalling section.
+start=${SECONDS}
+bash tools/check-readme-schedule.sh build-pkg/glimlist_1.0.0_amd64.deb
+echo "--- bookworm booted, the Running on a schedule and Uninstalling sections: $((SECONDS - start)) s"
 
 # A build without libansilove: glimview --help, the .deb's description and glimview(1) say
 # nothing of --png.

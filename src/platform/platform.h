@@ -1,16 +1,21 @@
 // The operating-system seam: everything glimlist asks of the machine, as free functions.
-// One source per operating system implements it; nothing above this header includes an
+// One source per operating system and job implements it; nothing above this header includes an
 // OS header. Names handed in are the host's DOS names (backslashes, drive letters, any
 // case); each function cuts them to 79 characters and at a NUL byte, maps the drive letter
 // through GLIMLIST_DRIVE_<X> and finds the file the way the host would have meant it.
 // Every file function yields an error number in the host's DOS numbering, 0 for success.
+// The file calls that take a name find it through one resolver kept for the whole run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "platform/dos_errors.h"
 
 namespace os {
 
@@ -26,12 +31,34 @@ struct CommandLine {
     std::vector<std::string> words;
 };
 
-// The local calendar date; weekday 0 is Sunday.
+// The local calendar date.
 struct LocalDate {
     int year = 0;
     int month = 0;
     int day = 0;
-    int weekday = 0;
+};
+
+// One directory as the name resolver read it.
+struct DirectoryListing {
+    bool readable = false;
+    std::vector<std::string> names;                               // in byte order
+    std::unordered_set<std::string> exact;                        // every name as it stands
+    std::unordered_map<std::string, std::string> smallestByFold;  // folded name -> smallest entry
+};
+
+// Finds the host's DOS names on this system, and owns what it has read of the disk to do so:
+// each directory is listed once for as long as the object lives. glimlist keeps one for its
+// run; a program that runs for days makes a new one for each pass, so that it sees the disk
+// as it is now. On systems whose names are case-blind already it holds nothing.
+struct NameResolver {
+    std::unordered_map<std::string, DirectoryListing> listings;  // key: resolved directory
+    std::unordered_map<std::string, std::string> resolvedDirs;   // key: directory as spelled
+};
+
+// A DOS name as this system spells it: the folder that should hold it and the full name.
+struct NativeName {
+    std::string dir;
+    std::string path;
 };
 
 // The words the sysop typed after the program name, or the raw text on systems that give one.
@@ -56,8 +83,20 @@ std::uint16_t ConsoleWriteDirect(std::string_view bytes);
 // The value of the first environment entry named exactly name (byte for byte), "" if none.
 std::string EnvironmentValue(std::string_view name);
 
-// Today's local date.
+// Today's local date, as the system's clock and time zone give it.
 LocalDate Today();
+
+// Where the DOS name is on this system: the drive letter mapped, and each component found
+// exactly as written when it exists, else the entry equal to it ignoring ASCII case.
+NativeName ResolveName(NameResolver& names, std::string_view dosName);
+
+// True when the directory search finds any entry (of any kind) matching the path, which may
+// hold the DOS wildcards ? and * in its last component; found through the resolver given.
+bool EntryPresent(NameResolver& names, std::string_view dosPattern);
+
+// Tells the resolver that a file of that name has just been created, so that later
+// look-ups in its folder find it.
+void NoteCreated(NameResolver& names, const NativeName& created);
 
 // Opens one of the host's record files the way the host's own tools do: asking for read and
 // write access (a read-only file gives 5), though glimlist never writes to it.
@@ -81,8 +120,7 @@ std::uint16_t WriteToFile(File& file, const void* data, std::size_t size);
 // Closes the file; the handle is closed afterwards whatever the outcome.
 std::uint16_t CloseOpenFile(File& file);
 
-// True when the directory search finds any entry (of any kind) matching the path, which may
-// hold the DOS wildcards ? and * in its last component.
+// EntryPresent through the resolver that glimlist's file calls share for the run.
 bool EntryPresent(std::string_view dosPattern);
 
 }  // namespace os
