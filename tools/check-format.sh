@@ -9,5 +9,6 @@ if (($# == 0)); then
   mapfile -t files < <(git ls-files '*.cpp' '*.cc' '*.h' '*.hpp')
   set -- "${files[@]}"
 fi
+(($# > 0)) || { echo "check-format.sh: no C++ file to check" >&2; exit 2; }  # clang-format would read stdin
 echo "$("${format}" --version | sed -n 1p): $# files"
 exec "${format}" --dry-run -Werror "$@"

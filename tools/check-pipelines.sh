@@ -11,6 +11,7 @@ if (($# == 0)); then
   mapfile -t files < <(tools/shell-scripts.sh)
   set -- "${files[@]}"
 fi
+(($# > 0)) || { echo "check-pipelines.sh: no shell script to check" >&2; exit 2; }  # awk would read stdin
 exec awk '
   # A pipe (not ||, not |&), then a reader that may stop early.
   function early(s) {

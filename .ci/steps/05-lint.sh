@@ -8,6 +8,7 @@ source .ci/lib.sh
 # Debian 12's clang-format (14) and shellcheck; git lists the files.
 need_packages shellcheck clang-format git
 mapfile -t scripts < <(tools/shell-scripts.sh)
+((${#scripts[@]} > 0)) || { echo "tools/shell-scripts.sh found no shell script"; exit 1; }
 status=0
 echo "shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scripts[@]} scripts"
 shellcheck -x "${scripts[@]}" || status=1
