@@ -2,11 +2,27 @@
 source tools/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
-# Runs the command and says how long it took.
+# Runs the command, says how long it took and ends with its status, also where set -e does
+# not reach (timed CMD || ..., if timed CMD).
 timed() {
-  local start=${SECONDS}
-  "$@"
+  local start=${SECONDS} status=0
+  "$@" || status=$?
   echo "--- $* took $((SECONDS - start)) s"
+  return "${status}"
+}
+
+# Prints one column of a Linux target's line in tools/targets.tsv: the target by its Debian
+# architecture, the column by its number (1 to 5, as the table's head names them).
+target_column() {
+  local value
+  value=$(awk -F '\t' -v arch="$1" -v n="$2" '$1 == arch { print $n }' tools/targets.tsv)
+  [[ -n ${value} ]] || { echo "tools/targets.tsv has no column $2 for $1" >&2; return 1; }
+  echo "${value}"
+}
+
+# The Debian architectures of the Linux targets that are cross-built (qemu-user runs them).
+cross_targets() {
+  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' tools/targets.tsv
 }
 
 # Fails unless the Windows .zip holds the programs, the batch file and the manual, the README

@@ -90,6 +90,7 @@ scaling() {
       "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo); $(date -u +%Y-%m-%d)"
     printf '%-10s %6s %10s %10s %10s\n' "#records" today cat glimlist naive
     for e in "${sizes[@]}"; do
+      # shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
       printf '%-10s %6s %10s %10s %10s\n' $((10 ** e)) $((10 ** e / 10000)) "$(column_median '$1' "rounds.${e}")" \
         "$(column_median '$2' "rounds.${e}")" "$(column_median '$3' "rounds.${e}")"
     done
@@ -135,6 +136,7 @@ same_bulletin 1
 "${glim}" 3 OUT3.TXT HEADER.ANS >/dev/null
 "${glim}" 4 OUT4.TXT HEADER.ANS >/dev/null
 listing() { sed -n '2,/^\r$/p' "$1"; }
+# shellcheck disable=SC2015  # the failure is meant when either test fails
 [[ $(listing OUT3.TXT | grep -c '@X07') -gt 0 ]] && cmp -s <(listing OUT3.TXT) <(listing OUT4.TXT) ||
   { echo "bench/run.sh: the mismatched-case listing differs from the exact-case one" >&2; exit 1; }
 
@@ -155,9 +157,13 @@ rss() {
   done | median
 }
 
+# shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
 cat_ms=$(column_median '$1') glim_ms=$(column_median '$2') naive_ms=$(column_median '$3')
+# shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
 exact_ms=$(column_median '$4') mismatch_ms=$(column_median '$5')
+# shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
 glim_cat=$(column_median '$2 / $1') naive_glim=$(column_median '$3 / $2') mismatch_exact=$(column_median '$5 / $4')
+# shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
 naive_cat=$(column_median '$3 / $1')
 rss_long=$(rss 1) rss_empty=$(rss 2)
 log_mb=$(awk -v b="$(stat -c %s "${log}")" 'BEGIN { printf "%.0f", b / 1e6 }')

@@ -1,6 +1,4 @@
-# Cross-builds for armhf Linux with Debian's arm-linux-gnueabihf toolchain; tests run under qemu-arm.
-set(GLIMLIST_CROSS_TRIPLET arm-linux-gnueabihf)
-set(CMAKE_SYSTEM_PROCESSOR arm)
-set(GLIMLIST_QEMU qemu-arm)
+# Cross-builds for armhf Linux with Debian's cross toolchain; tests run under qemu-user. Triplet and
+# qemu program: the armhf line of tools/targets.tsv.
 set(GLIMLIST_DEB_ARCH armhf)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-target.cmake)

@@ -2,7 +2,7 @@
 # cross-built for i386 with mingw-w64, every case of the Windows suite run under Wine's 32-bit
 # side (wine32, from Debian's i386 architecture) in a 32-bit prefix of its own in
 # build-windows-x86/, then its .zip, whose programs are checked to start on Windows 7 and
-# later (tools/check-pe.sh); so are those of the x64 .zip when step 20's build is here.
+# later (tools/check-pe.sh).
 set -euo pipefail
 source .ci/lib.sh
 need_packages cmake g++ make libgtest-dev googletest groff-base unzip mingw-w64 g++-mingw-w64-i686-posix \
@@ -17,10 +17,3 @@ WINEPREFIX="${PWD}/build-windows-x86/wineprefix" wineserver -k 2>/dev/null || tr
 zip=$(ls build-windows-x86/glimlist-*-windows-x86.zip)
 zip_holds_its_files "${zip}"
 bash tools/check-pe.sh x86 "${zip}"
-
-if [[ -f build-windows/CMakeCache.txt ]]; then
-  timed cmake --workflow --preset windows-package
-  bash tools/check-pe.sh x86_64 build-windows/glimlist-*-windows-x86_64.zip
-else
-  echo "no x64 build in build-windows/ (step 20): its .zip is not checked here"
-fi

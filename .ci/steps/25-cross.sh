@@ -10,9 +10,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 
 # With no network (unshare -n): no configure, build or test step may fetch anything.
 for arch in armhf s390x; do
-  timed unshare -n cmake --preset "${arch}"
-  timed unshare -n cmake --build --preset "${arch}" -j "${JOBS}"
-  timed unshare -n ctest --preset "${arch}" -j "${JOBS}"
+  timed unshare -n cmake --workflow --preset "${arch}"
 done
 
 # The smoke run: glimlist on a whole host, and glimview's unit tests.
@@ -24,11 +22,15 @@ for arch in arm64 i386; do
   timed ctest --preset "${arch}" -j "${JOBS}" -R "${cases}" --no-tests=error
 done
 
-# Each target's .deb: its name, Architecture, a libc6 dependency and the target's programs.
-declare -A machine=([armhf]="ARM, EABI5" [i386]="Intel 80386" [arm64]="ARM aarch64" [s390x]="IBM S/390")
-for arch in armhf i386 arm64 s390x; do
+# Each cross target's .deb: its name, Architecture, a libc6 dependency and the target's
+# programs, which file(1) must call the target's machine (tools/targets.tsv).
+mapfile -t targets < <(cross_targets)
+unpacked=$(mktemp -d)
+trap 'rm -rf "${unpacked}"' EXIT
+for arch in "${targets[@]}"; do
+  machine=$(target_column "${arch}" 5)
   timed cmake --workflow --preset "package-${arch}"
-  deb=$(ls build-pkg-${arch}/glimlist_*_${arch}.deb)
+  deb=$(ls build-pkg-"${arch}"/glimlist_*_"${arch}".deb)
   [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
   depends=$(dpkg-deb --field "${deb}" Depends)
   [[ ${depends} =~ (^|, )libc6\ \(\>=\ 2\.[0-9]+\) ]] || { echo "${deb} depends on '${depends}'"; exit 1; }
@@ -36,9 +38,12 @@ for arch in armhf i386 arm64 s390x; do
   for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz; do
     grep -q "\./${member}\$" <<<"${listing}" || { echo "${deb} lacks ${member}"; exit 1; }
   done
+  # Unpacked first: file(1) reads only the first MiB of a pipe.
+  rm -rf "${unpacked}" && mkdir "${unpacked}"
+  dpkg-deb --extract "${deb}" "${unpacked}"
   for program in glimlist glimview; do
-    kind=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - "./usr/bin/${program}" | file -)
-    [[ ${kind} == *"${machine[${arch}]}"* ]] || { echo "${program} in ${deb} is ${kind}"; exit 1; }
+    kind=$(file -b "${unpacked}/usr/bin/${program}")
+    [[ ${kind} == *"${machine}"* ]] || { echo "${program} in ${deb} is ${kind}"; exit 1; }
   done
   echo "${deb}: Architecture ${arch}, Depends ${depends}"
 done

@@ -1,13 +1,13 @@
-# The libFuzzer targets (clang, with ASan and UBSan) in build-fuzz/, all four at once for
-# FUZZ_SECONDS each (60 by default), starting from the seed corpora in fuzz/corpus; what
-# they find is kept in a scratch corpus, not in the repository. A longer run: docs/reliability.md.
+# The libFuzzer targets (clang, with ASan and UBSan) built in build-fuzz/ (preset fuzz) and
+# run all four at once for FUZZ_SECONDS each (60 by default), starting from the seed corpora
+# in fuzz/corpus; what they find is kept in a scratch corpus, not in the repository. A
+# longer run: docs/reliability.md.
 set -euo pipefail
 source .ci/lib.sh
-need_packages cmake clang libclang-rt-dev make
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" clang libclang-rt-dev
 seconds="${FUZZ_SECONDS:-60}"
-CXX=clang++ cmake -S . -B build-fuzz -DGLIMLIST_FUZZ=ON -DGLIMLIST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMLIST_WERROR=ON
+timed cmake --workflow --preset fuzz
 targets=(fuzz_header fuzz_records fuzz_text fuzz_screen)
-cmake --build build-fuzz -j "${JOBS}" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "${scratch}"' EXIT
@@ -25,7 +25,8 @@ for i in "${!targets[@]}"; do
     failed=1
     echo "--- ${t} found a failure:"
     tail -n 60 "${scratch}/${t}.log"
-    for crash in "${scratch}/${t}"-*; do [[ -e ${crash} ]] && od -A d -t x1 "${crash}" | head -n 20; done
+    # The first 320 bytes of each input that failed.
+    for crash in "${scratch}/${t}"-*; do [[ ! -e ${crash} ]] || head -c 320 "${crash}" | od -A d -t x1; done
   fi
   echo "${t}: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "${scratch}/${t}.log" | grep -o '[0-9]*$' || echo '?') executions"
 done
