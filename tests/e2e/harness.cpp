@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +45,10 @@ std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) 
     return list;
 }
 
-// Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1, stdinFd
-// (else /dev/null) fd 0 and stderrFd (else this process's) fd 2.
+// Starts the program with posix_spawn, which qemu-user runs where a forked child of an
+// emulated test would crash; stdoutFd (or a closed stdout when closeStdout) becomes fd 1,
+// stdinFd (else /dev/null) fd 0 and stderrFd (else this process's) fd 2; with ctty, the
+// program leads a session of its own on that terminal. Yields -1 when it cannot start.
 pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
             int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false,
             int stdinFd = -1, int stderrFd = -1) {
@@ -55,31 +58,58 @@ pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, s
     a.push_back(nullptr);
     for (auto& s : envp) e.push_back(s.data());
     e.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (ctty >= 0) {
-            setsid();
-            ioctl(ctty, TIOCSCTTY, 0);
-        }
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        dup2(stdinFd >= 0 ? stdinFd : open("/dev/null", O_RDONLY), 0);
-        if (stderrFd >= 0) dup2(stderrFd, 2);
-        if (closeStdout) {
-            close(1);
-        } else {
-            dup2(stdoutFd, 1);
-        }
-        signal(SIGINT, SIG_DFL);
-        signal(SIGPIPE, SIG_DFL);
-        closefrom(3);  // the program starts with the standard descriptors only
-        execve(a[0], a.data(), e.data());
-        _exit(127);
+    const char* terminal = ctty >= 0 ? ttyname(ctty) : nullptr;
+    if (ctty >= 0 && terminal == nullptr) {
+        ADD_FAILURE() << "ttyname: " << std::strerror(errno);
+        return -1;
+    }
+    const std::string terminalName = terminal ? terminal : "";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (stdinFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    if (closeStdout) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    }
+    // Opened by the new session's leader, the terminal becomes its controlling one.
+    if (ctty >= 0) posix_spawn_file_actions_addopen(&actions, 3, terminalName.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // the standard descriptors only
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (ctty >= 0) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, a[0], &actions, &attributes, a.data(), e.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ADD_FAILURE() << "cannot start " << a[0] << " in " << cwd << ": " << std::strerror(error);
+        return -1;
     }
     return pid;
 }
 
 RunResult Reap(pid_t pid, int timeoutSeconds) {
     RunResult r;
+    if (pid <= 0) return r;  // it never started, which Spawn has reported
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (true) {

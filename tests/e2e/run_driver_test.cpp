@@ -143,7 +143,7 @@ TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
         Child child = Start(kNormalWords, env, root, root / ".stdout");
         ASSERT_TRUE(WaitForFile(root / "BULLETIN.TXT")) << "the run never reached the header";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kill(child.pid, sig);
+        if (child.pid > 0) kill(child.pid, sig);  // never -1, which would signal every process
         RunResult r = Wait(child, 30);
         EXPECT_EQ(r.signal, 0) << "signal " << sig;
         EXPECT_EQ(r.exitCode, 255) << "signal " << sig;
@@ -154,6 +154,8 @@ TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
 // libfaketime from Debian's faketime package, wherever the multiarch directory is.
 std::string FakeTimeLibrary() {
     std::error_code ec;
+    const fs::path own = fs::path("/usr/lib") / GLIMLIST_MULTIARCH / "faketime" / "libfaketime.so.1";
+    if (fs::exists(own, ec)) return own.string();
     for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
         fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
         if (fs::exists(lib, ec)) return lib.string();

@@ -105,7 +105,7 @@ TEST_F(WindowsTest, CtrlCEndsTheRunWith255AndNoReport) {
     }
     ASSERT_TRUE(fs::exists(root / "BULLETIN.TXT")) << "the run never reached the listing";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(child.pid, SIGINT);
+    if (child.pid > 0) kill(child.pid, SIGINT);  // never -1, which would signal every process
     RunResult r = Wait(child, 60);
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.out, kBanner + kProgress);

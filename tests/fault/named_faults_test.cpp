@@ -195,7 +195,7 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
         ASSERT_TRUE(ReadTerminal(child, kBanner, 30000)) << "no banner";
         long delay = std::uniform_int_distribution<long>(0, longest / 2)(random);
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        kill(child.pid, SIGINT);
+        if (child.pid > 0) kill(child.pid, SIGINT);  // never -1, which would signal every process
         ReadTerminal(child, "", 30000);
         close(child.master);
         int status = 0;
