@@ -3,7 +3,7 @@
 # Windows build, a .zip with the two .exe files, the README and the man pages as text.
 include(GNUInstallDirs)
 
-install(TARGETS glimlist)
+install(TARGETS glimlist glimlist-refresh)
 
 # A Release build, the one that is packaged and installed, is hardened as Debian builds its
 # packages: fortified C library calls, stack protection, relocations bound and made

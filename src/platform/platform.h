@@ -60,13 +60,16 @@ std::string EnvironmentValue(std::string_view name);
 LocalDate Today();
 
 // Opens one of the host's record files the way the host's own tools do: asking for read and
-// write access (a read-only file gives 5), though glimlist never writes to it.
+// write access (a read-only file gives 5), though glimlist never writes to it. Anything but an
+// ordinary file (a directory, FIFO or device) gives 5 at once, without waiting on it.
 std::uint16_t OpenHostFile(std::string_view dosName, File& file);
 
-// Opens an ordinary file for reading only (a directory or device that is no file gives 5).
+// Opens an ordinary file for reading only (a directory, FIFO or device that is no ordinary
+// file gives 5 at once, without waiting on it).
 std::uint16_t OpenForReading(std::string_view dosName, File& file);
 
-// Creates the file, or empties an existing one of that name (found ignoring case), for writing.
+// Creates the file, or empties an existing one of that name (found ignoring case), for writing;
+// a name that is a directory, FIFO or device gives 5 at once, without waiting on it.
 std::uint16_t CreateForWriting(std::string_view dosName, File& file);
 
 // Reads up to size bytes; fewer come back only at the end of the file.
@@ -84,5 +87,98 @@ std::uint16_t CloseOpenFile(File& file);
 // True when the directory search finds any entry (of any kind) matching the path, which may
 // hold the DOS wildcards ? and * in its last component.
 bool EntryPresent(std::string_view dosPattern);
+
+// ---- glimlist-refresh: putting a bulletin in place on a live host ------------------------
+
+// Forgets the folder listings read so far, so that the next name is found as the disk is now
+// (a refresh that keeps running finds every name afresh).
+void ForgetNames();
+
+// The file this system opens or creates for a DOS name, as the sysop sees it on disk.
+std::string NativeName(std::string_view dosName);
+
+// Writes a line of the refresh's own report on standard error, with this system's line end.
+void ReportLine(std::string_view line);
+
+// A program started by this one; handle is the system's process handle or id, -1 when none.
+struct Process {
+    std::intptr_t handle = -1;
+};
+
+// The program file named name (".exe" added on Windows) in the folder of the running program.
+std::string ProgramBeside(std::string_view name);
+
+// Starts the program with the words, sharing this one's environment, console and standard
+// output and error.
+std::uint16_t StartProgram(const std::string& program, const std::vector<std::string>& words, Process& process);
+
+// Waits for the program to end and gives its exit code (128 + the signal's number when a
+// signal ended it). A stop asked for meanwhile is passed on to it, then waited for.
+std::uint16_t WaitForProgram(Process& process, int& exitCode);
+
+// Puts Ctrl-C, Ctrl-Break, SIGTERM, SIGHUP and closing the console under the refresh's
+// control: they no longer end it, they ask it to stop (StopAsked). Call once, first.
+void StartStopHandling();
+
+// True once the sysop or the system has asked the refresh to stop.
+bool StopAsked();
+
+// One bulletin while it is refreshed: the lock held for it and the staging file made for it.
+struct Staging {
+    std::intptr_t lock = -1;    // the lock file, held open and locked
+    std::intptr_t handle = -1;  // the staging file, held open from its creation
+    std::string path;           // the staging file's own name on this system
+};
+
+// Takes the lock of one bulletin (the lock file named lockDos, created when missing),
+// waiting while another refresh of the same bulletin holds it.
+std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging);
+
+// Removes a leftover of the staging name, then creates the staging file anew, exclusively
+// and never through a link, and holds it open.
+std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging);
+
+// The staging file as glimlist left it: ours says whether its name still leads to the file
+// this refresh created; size is its length and tail its last bytes (at most three).
+std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail);
+
+// Puts the staging file in place of the shown bulletin (of the file a link there points to),
+// with the shown one's permission bits and, where allowed, its group; a group that could not
+// be kept is named in note.
+std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::string& note);
+
+// Removes the staging file, if it is still the one this refresh created, and lets it go.
+void DiscardStaging(Staging& staging);
+
+// Lets the bulletin's lock go.
+void UnlockBulletin(Staging& staging);
+
+// A watch on the folder of one file, for the host's writes to it.
+struct Watch {
+    std::intptr_t handle = -1;  // -1 when the folder cannot be watched: then polled
+};
+
+// What a wait for a change ended with.
+enum class WatchEvent { Changed, Quiet, Stop };
+
+// Starts watching the folder that holds the file named dosName.
+std::uint16_t StartWatch(std::string_view dosName, Watch& watch);
+
+// Waits until something changed in the watched folder (Changed), timeoutMs passed (Quiet) or
+// a stop was asked for (Stop).
+WatchEvent WaitForChange(Watch& watch, int timeoutMs);
+
+// Stops the watch.
+void EndWatch(Watch& watch);
+
+// A text that changes whenever the host writes to, replaces or removes the file ("" when it
+// is missing).
+std::string FileStateOf(std::string_view dosName);
+
+// Milliseconds from now to the next local midnight.
+std::int64_t MillisecondsToMidnight();
+
+// A clock for measuring waits: milliseconds since some fixed moment, never going back.
+std::int64_t SteadyMilliseconds();
 
 }  // namespace os

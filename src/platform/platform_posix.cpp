@@ -20,6 +20,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/platform.h"
+#include "platform/posix_shared.h"
 
 extern char** environ;
 
@@ -217,6 +218,32 @@ bool IsReadOnly(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
+// Opens path without waiting on a FIFO or device and keeps it only when it is an ordinary
+// file: anything else gives 5 at once. The descriptor then blocks again as usual.
+std::uint16_t OpenOrdinary(const Resolved& r, int flags, File& file) {
+    int fd = open(r.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == ENXIO) return kAccessDenied;  // a FIFO with no reader, a device without its unit
+    if (fd < 0) return OpenError(errno, r);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kAccessDenied;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return DosError(errno);
+    }
+    file.handle = fd;
+    return 0;
+}
+
+// True when the name leads to something that exists and is no ordinary file.
+bool IsNoOrdinaryFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // ASCII-case-blind match of a DOS search pattern: ? is one character, * any run.
 bool WildMatch(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
@@ -284,6 +311,15 @@ void BlockBreaks(bool block) {
 }  // namespace
 
 // ---- the interface -------------------------------------------------------------------------
+
+std::uint16_t DosErrorOf(int error) { return DosError(error); }
+
+void ForgetNames() {
+    g_listings.clear();
+    g_resolvedDirs.clear();
+}
+
+std::string NativeName(std::string_view dosName) { return ResolveName(dosName).path; }
 
 CommandLine CommandLineOf(int argc, char** argv) {
     CommandLine line;
@@ -361,31 +397,20 @@ LocalDate Today() {
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     Resolved r = ResolveName(dosName);
     if (IsReadOnly(r.path)) return kAccessDenied;
-    int fd = open(r.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EROFS) fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return OpenError(errno, r);
-    file.handle = fd;
-    return 0;
+    std::uint16_t error = OpenOrdinary(r, O_RDWR, file);
+    if (error == 150) error = OpenOrdinary(r, O_RDONLY, file);  // a read-only medium (EROFS)
+    return error;
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {
-    Resolved r = ResolveName(dosName);
-    int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return OpenError(errno, r);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return kAccessDenied;
-    }
-    file.handle = fd;
-    return 0;
+    return OpenOrdinary(ResolveName(dosName), O_RDONLY, file);
 }
 
 std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
     Resolved r = ResolveName(dosName);
-    if (IsReadOnly(r.path)) return kAccessDenied;
-    int fd = open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return OpenError(errno, r);
+    // Tested before the open, whose O_TRUNC would otherwise reach a device.
+    if (IsReadOnly(r.path) || IsNoOrdinaryFile(r.path)) return kAccessDenied;
+    if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
     auto listing = g_listings.find(r.dir);
     if (listing != g_listings.end() && listing->second.readable) {
         std::string name = r.path.substr(r.path.rfind('/') == std::string::npos ? 0 : r.path.rfind('/') + 1);
@@ -396,7 +421,6 @@ std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
             if (smallest.empty() || name < smallest) smallest = name;
         }
     }
-    file.handle = fd;
     return 0;
 }
 

@@ -1,0 +1,109 @@
+#include "refresh/refresh.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::string_view kStagingSuffix = ".$$$";
+constexpr std::string_view kLockSuffix = ".lck";
+constexpr std::size_t kLongestDosName = 79;
+// The last line of every complete bulletin: the closing line, 0x01 and CR LF.
+constexpr std::string_view kClosingLine = "\x01\r\n";
+
+bool EndsIgnoringCase(const std::string& text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        char a = text[text.size() - end.size() + i], b = end[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string Number(int n) { return std::to_string(n); }
+
+// Lets the staging file and the lock go, and gives the exit status.
+int Finish(os::Staging& staging, int status) {
+    os::DiscardStaging(staging);
+    os::UnlockBulletin(staging);
+    return status;
+}
+
+}  // namespace
+
+std::string StagingNameOf(const std::string& shown) { return shown + std::string(kStagingSuffix); }
+
+std::string LockNameOf(const std::string& shown) { return shown + std::string(kLockSuffix); }
+
+std::string StagingProblem(const std::string& shown) {
+    if (shown.empty()) return "an empty bulletin name";
+    if (EndsIgnoringCase(shown, kStagingSuffix)) {
+        return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
+    }
+    if (StagingNameOf(shown).size() > kLongestDosName) {
+        return "the staging name " + StagingNameOf(shown) + " is longer than the 79 characters of a DOS name";
+    }
+    return {};
+}
+
+int RefreshBulletin(const RefreshJob& job) {
+    os::ForgetNames();
+    const std::string stagingDos = StagingNameOf(job.shown);
+    const std::string shownFile = os::NativeName(job.shown);
+    os::Staging staging;
+    if (std::uint16_t error = os::LockBulletin(LockNameOf(job.shown), staging)) {
+        os::ReportLine("* Cannot lock " + os::NativeName(LockNameOf(job.shown)) + " (error " + Number(error) +
+                       "): " + shownFile + " is left as it was");
+        return 1;
+    }
+    if (std::uint16_t error = os::CreateStaging(stagingDos, staging)) {
+        os::ReportLine("* Cannot create the staging file " + os::NativeName(stagingDos) + " (error " + Number(error) +
+                       "): " + shownFile + " is left as it was");
+        return Finish(staging, 1);
+    }
+    const std::string stagingFile = staging.path;
+    os::Process glimlist;
+    if (std::uint16_t error = os::StartProgram(job.program, {job.node, stagingDos, job.header}, glimlist)) {
+        os::ReportLine("* Cannot start " + job.program + " (error " + Number(error) + "): " + shownFile +
+                       " is left as it was");
+        return Finish(staging, 1);
+    }
+    int status = 1;
+    if (std::uint16_t error = os::WaitForProgram(glimlist, status)) {
+        os::ReportLine("* Lost " + job.program + " (error " + Number(error) + "): " + shownFile + " is left as it was");
+        return Finish(staging, 1);
+    }
+    if (status != 0) {
+        os::ReportLine("* glimlist ended with " + Number(status) + ": " + shownFile + " is left as it was, " +
+                       stagingFile + " is removed");
+        return Finish(staging, status);
+    }
+    bool ours = false;
+    std::uint64_t size = 0;
+    std::string tail;
+    std::uint16_t error = os::InspectStaging(staging, ours, size, tail);
+    if (error != 0 || !ours) {
+        os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
+                       " is left as it was");
+        return Finish(staging, 1);
+    }
+    if (size == 0) {
+        os::ReportLine("* glimlist made no bulletin: " + shownFile + " is left as it is");
+        return Finish(staging, 0);
+    }
+    if (tail != kClosingLine) {
+        os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +
+                       " is left as it was, " + stagingFile + " is removed");
+        return Finish(staging, 1);
+    }
+    std::string note;
+    if (std::uint16_t failed = os::PublishStaging(staging, job.shown, note)) {
+        os::ReportLine("* " + shownFile + " cannot be replaced (error " + Number(failed) + "): it is left as it was, " +
+                       stagingFile + " is removed");
+        return Finish(staging, 1);
+    }
+    if (!note.empty()) os::ReportLine("* Warning: " + note);
+    os::ReportLine("* " + shownFile + " is replaced by the new bulletin");
+    return Finish(staging, 0);
+}
