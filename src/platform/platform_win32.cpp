@@ -12,6 +12,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/platform.h"
+#include "platform/win32_shared.h"
 
 namespace os {
 namespace {
@@ -59,7 +60,7 @@ std::string Oem(std::wstring_view wide) {
 // ---- names ------------------------------------------------------------------------------
 
 // The name to hand to Windows, its drive letter mapped, in wide characters.
-std::wstring NativeName(std::string_view dosName) { return Wide(DriveMapped(dosName)); }
+std::wstring WideName(std::string_view dosName) { return Wide(DriveMapped(dosName)); }
 
 // True when the file exists and carries the read-only attribute. Tested before every open
 // that asks for write access: Wine running as root lets such an open through.
@@ -70,8 +71,14 @@ bool IsReadOnly(const std::wstring& name) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Keeps an opened handle only when it is a file on a disk: a pipe, the console or another
+// device gives 5.
 std::uint16_t Opened(HANDLE handle, File& file) {
     if (handle == INVALID_HANDLE_VALUE) return LastDosError();
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return kAccessDenied;
+    }
     file.handle = reinterpret_cast<std::intptr_t>(handle);
     return 0;
 }
@@ -141,6 +148,18 @@ BOOL WINAPI OnUserBreak(DWORD event) {
 }  // namespace
 
 // ---- the interface -------------------------------------------------------------------------
+
+std::uint16_t DosErrorOf(DWORD code) { return DosError(code); }
+
+std::wstring WideOf(std::string_view oem) { return Wide(oem); }
+
+std::string OemOf(std::wstring_view wide) { return Oem(wide); }
+
+std::wstring WindowsName(std::string_view dosName) { return WideName(dosName); }
+
+void ForgetNames() {}  // Windows finds names itself: nothing is kept
+
+std::string NativeName(std::string_view dosName) { return DriveMapped(dosName); }
 
 CommandLine CommandLineOf(int, char**) {
     // The raw text, less the program name skipped as Windows skips it: a quoted name runs to
@@ -216,7 +235,7 @@ LocalDate Today() {
 }
 
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
-    std::wstring name = NativeName(dosName);
+    std::wstring name = WideName(dosName);
     if (IsReadOnly(name)) return kAccessDenied;
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -230,13 +249,13 @@ std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {
     // Without backup semantics a directory cannot be opened: it gives 5.
-    return Opened(CreateFileW(NativeName(dosName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    return Opened(CreateFileW(WideName(dosName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr),
                   file);
 }
 
 std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
-    std::wstring name = NativeName(dosName);
+    std::wstring name = WideName(dosName);
     if (IsReadOnly(name)) return kAccessDenied;
     return Opened(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr),
@@ -278,7 +297,7 @@ std::uint16_t CloseOpenFile(File& file) {
 bool EntryPresent(std::string_view dosPattern) {
     WIN32_FIND_DATAW found;
     HANDLE search =
-        FindFirstFileExW(NativeName(dosPattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+        FindFirstFileExW(WideName(dosPattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     return true;

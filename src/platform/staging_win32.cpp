@@ -1,0 +1,120 @@
+// The staging file and the lock of a bulletin on Windows: CREATE_NEW that never follows a
+// reparse point, LockFileEx on a lock file beside the bulletin, and MoveFileExW over the
+// shown bulletin with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+#include "platform/platform.h"
+#include "platform/win32_shared.h"
+
+namespace os {
+namespace {
+
+constexpr std::uint16_t kAccessDenied = 5;
+constexpr std::uint16_t kStopped = 255;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// How often a refresh that waits for another's lock looks again, and for a stop meanwhile.
+constexpr DWORD kLockRetryMs = 20;
+
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// True when the name still leads, not through a reparse point, to the file open as held.
+bool StillTheFile(const std::string& path, HANDLE held) {
+    HANDLE atName = CreateFileW(WideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (atName == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = GetFileInformationByHandle(atName, &a) && GetFileInformationByHandle(held, &b) &&
+                (a.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(atName);
+    return same;
+}
+
+}  // namespace
+
+std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
+    HANDLE lock = CreateFileW(WindowsName(lockDos).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    if (GetFileType(lock) != FILE_TYPE_DISK) {
+        CloseHandle(lock);
+        return kAccessDenied;
+    }
+    while (true) {
+        OVERLAPPED whole{};
+        if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) break;
+        DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            CloseHandle(lock);
+            return DosErrorOf(error);
+        }
+        if (StopEvent() != nullptr && WaitForSingleObject(StopEvent(), kLockRetryMs) == WAIT_OBJECT_0) {
+            CloseHandle(lock);
+            return kStopped;
+        }
+    }
+    staging.lock = reinterpret_cast<std::intptr_t>(lock);
+    return 0;
+}
+
+std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging) {
+    std::wstring path = WindowsName(stagingDos);
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return DosErrorOf(GetLastError());
+    // Only read access and every sharing: glimlist opens the same file to write it.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    staging.handle = reinterpret_cast<std::intptr_t>(file);
+    staging.path = OemOf(path);
+    return 0;
+}
+
+std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail) {
+    HANDLE file = HandleOf(staging.handle);
+    ours = StillTheFile(staging.path, file);
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(file, &bytes)) return DosErrorOf(GetLastError());
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    tail.assign(size < 3 ? static_cast<std::size_t>(size) : 3, '\0');
+    if (tail.empty()) return 0;
+    OVERLAPPED at{};
+    std::uint64_t from = size - tail.size();
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) return DosErrorOf(GetLastError());
+    tail.resize(got);
+    return 0;
+}
+
+std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::string&) {
+    std::wstring shown = WindowsName(shownDos);
+    DWORD attributes = GetFileAttributesW(shown.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kAccessDenied;
+    CloseHandle(HandleOf(staging.handle));
+    staging.handle = -1;
+    if (!MoveFileExW(WideOf(staging.path).c_str(), shown.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        std::uint16_t error = DosErrorOf(GetLastError());
+        DeleteFileW(WideOf(staging.path).c_str());
+        staging.path.clear();
+        return error;
+    }
+    staging.path.clear();
+    return 0;
+}
+
+void DiscardStaging(Staging& staging) {
+    if (staging.handle < 0) return;
+    HANDLE file = HandleOf(staging.handle);
+    // The name goes when the last handle to it is closed, this one.
+    if (StillTheFile(staging.path, file)) DeleteFileW(WideOf(staging.path).c_str());
+    CloseHandle(file);
+    staging.handle = -1;
+    staging.path.clear();
+}
+
+void UnlockBulletin(Staging& staging) {
+    if (staging.lock >= 0) CloseHandle(HandleOf(staging.lock));
+    staging.lock = -1;
+}
+
+}  // namespace os
