@@ -46,7 +46,8 @@ std::vector<std::string> EnvList(const std::map<std::string, std::string>& env) 
 
 // Forks and execs; in the child, stdoutFd (or a closed stdout when -1) becomes fd 1.
 pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, std::string>& env, const fs::path& cwd,
-            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false) {
+            int stdoutFd, bool closeStdout, int ctty, const std::string& program = Program(), bool native = false,
+            bool stderrToo = false) {
     std::vector<std::string> argv = Argv(words, program, native), envp = EnvList(env);
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
@@ -67,6 +68,7 @@ pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, s
         } else {
             dup2(stdoutFd, 1);
         }
+        if (stderrToo) dup2(1, 2);
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
         closefrom(3);  // the program starts with the standard descriptors only
@@ -176,6 +178,35 @@ RunResult RunHelper(const std::string& program, const std::vector<std::string>& 
 }
 
 }  // namespace
+
+std::string RefreshProgramFile() {
+    fs::path program = Program();
+    return (program.parent_path() / ("glimlist-refresh" + program.extension().string())).string();
+}
+
+Child StartOther(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile) {
+    Child child;
+    child.outFile = outFile;
+    int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    child.pid = Spawn(args, env, cwd, fd, false, -1, program, false, true);
+    close(fd);
+    return child;
+}
+
+RunResult RunOther(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, const fs::path& cwd, int timeoutSeconds) {
+    return Wait(StartOther(program, args, env, cwd, cwd / ".glimlist-stdout"), timeoutSeconds);
+}
+
+std::string FakeTimeLibrary() {
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
+        fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
+        if (fs::exists(lib, ec)) return lib.string();
+    }
+    return fs::exists("/usr/lib/faketime/libfaketime.so.1", ec) ? "/usr/lib/faketime/libfaketime.so.1" : "";
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const fs::path& cwd) {

@@ -151,16 +151,6 @@ TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
     }
 }
 
-// libfaketime from Debian's faketime package, wherever the multiarch directory is.
-std::string FakeTimeLibrary() {
-    std::error_code ec;
-    for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
-        fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
-        if (fs::exists(lib, ec)) return lib.string();
-    }
-    return fs::exists("/usr/lib/faketime/libfaketime.so.1", ec) ? "/usr/lib/faketime/libfaketime.so.1" : "";
-}
-
 class TodayStampRun : public HostTest {};
 
 TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
