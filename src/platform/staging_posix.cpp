@@ -2,6 +2,7 @@
 // never follows a link, flock(2) on a lock file beside the bulletin, and rename(2) over the
 // shown bulletin (the file a link there points to) with its permission bits and group.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,14 @@ std::uint16_t FinalTarget(std::string path, std::string& target) {
         path = link;
     }
     return kPathNotFound;  // a loop of links
+}
+
+// The group's name, or its number when it has none.
+std::string GroupName(gid_t gid) {
+    group entry, *found = nullptr;
+    std::string buffer(16384, '\0');
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->gr_name;
+    return std::to_string(gid);
 }
 
 mode_t NewFileMode() {
@@ -108,8 +117,9 @@ std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::s
         if (!S_ISREG(shown.st_mode)) return kAccessDenied;  // a directory, FIFO or device stays
         if (fchmod(fd, shown.st_mode & 07777) != 0) return DosErrorOf(errno);
         if (shown.st_gid != mine.st_gid && fchown(fd, static_cast<uid_t>(-1), shown.st_gid) != 0) {
-            note = target + " now has group " + std::to_string(mine.st_gid) + " instead of " +
-                   std::to_string(shown.st_gid) + ", which this user may not give it";
+            note = target + " now has group " + GroupName(mine.st_gid) + " instead of " + GroupName(shown.st_gid) +
+                   ", which this user may not give it (under systemd: Group=" + GroupName(shown.st_gid) +
+                   " in a drop-in of the service)";
             fchmod(fd, shown.st_mode & 0777);  // no set-group-ID bit for another group
         }
     } else if (fchmod(fd, NewFileMode()) != 0) {

@@ -4,7 +4,6 @@
 
 #include "driver/run.h"
 #include "platform/platform.h"
-#include "refresh/refresh.h"
 #include "refresh/watch.h"
 
 int main(int argc, char** argv) {
@@ -23,5 +22,5 @@ int main(int argc, char** argv) {
         os::ReportLine("* " + problem);
         return 2;
     }
-    return watch ? WatchAndRefresh(job) : RefreshBulletin(job);
+    return watch ? WatchAndRefresh(job) : RefreshWhileTheLogChanges(job);
 }

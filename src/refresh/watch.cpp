@@ -39,7 +39,24 @@ bool Settle(os::Watch& watch) {
     return true;
 }
 
+// A host that never stops writing does not hold a single refresh for ever.
+constexpr int kMostRunsAtOnce = 10;
+
 }  // namespace
+
+int RefreshWhileTheLogChanges(const RefreshJob& job) {
+    std::string problem;
+    const std::string logDos = UploadLogName(job.node, problem);
+    os::Watch none;
+    int status = 0;
+    for (int run = 0; run < kMostRunsAtOnce && !os::StopAsked(); ++run) {
+        const std::string seen = logDos.empty() ? std::string() : LogState(logDos);
+        status = RefreshBulletin(job);
+        if (logDos.empty() || LogState(logDos) == seen || !Settle(none)) break;
+        os::ReportLine("* The upload log changed during the run: once more");
+    }
+    return status;
+}
 
 int WatchAndRefresh(const RefreshJob& job) {
     std::string problem;

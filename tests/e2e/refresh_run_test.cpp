@@ -63,6 +63,13 @@ std::string LastLine(std::string text) {
     return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
 }
 
+// Counts the runs of glimlist a refresh's report shows.
+int Runs(const std::string& report) {
+    int runs = 0;
+    for (std::size_t at = report.find(kBanner); at != std::string::npos; at = report.find(kBanner, at + 1)) ++runs;
+    return runs;
+}
+
 TEST_F(RefreshRun, PutsTheCompleteBulletinInPlaceAndLeavesNoStagingFile) {
     RunResult r = Refresh(Words());
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -183,6 +190,26 @@ TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+TEST_F(RefreshRun, AnUploadThatCameDuringARunIsListedByASecondRun) {
+    if (UnderWine()) GTEST_SKIP() << "the glimlist stand-in is a shell script";
+    // A copy of glimlist-refresh whose glimlist beside it is a stand-in: the real one, then an
+    // upload as the host appends it, once, after the real one has read the log.
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+    const std::string log = (C() / "BBS" / "LOGS" / "UPLOAD.DAT").string();
+    Write("late.dat", UploadLogBytes({{"C:\\FILES\\LATE.ZIP", Today()}}));
+    Write("bin/glimlist", "#!/bin/sh\n\"" + ProgramFile() + "\" \"$@\"; code=$?\n" + "[ -e '" +
+                              (root / "uploaded").string() + "' ] || { touch '" + (root / "uploaded").string() +
+                              "'; cat '" + (root / "late.dat").string() + "' >>'" + log + "'; }\nexit $code\n");
+    fs::permissions(bin / "glimlist", fs::perms::owner_all);
+    RunResult r = RunOther((bin / "glimlist-refresh").string(), Words(), env, root);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Runs(r.out), 2) << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"),
+              "HEADER\r\n" + std::string(30, ' ') + "@X05GAME.ZIP @X05LATE.ZIP \r\n\r\n" + ZeroStatsTail());
+}
+
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
     const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
     const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');  // 76 characters
@@ -219,13 +246,6 @@ bool WaitForText(const fs::path& file, const std::string& text, std::chrono::mil
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-// Counts the runs of glimlist a watch's report shows.
-int Runs(const std::string& report) {
-    int runs = 0;
-    for (std::size_t at = report.find(kBanner); at != std::string::npos; at = report.find(kBanner, at + 1)) ++runs;
-    return runs;
 }
 
 class RefreshWatch : public RefreshRun {
