@@ -14,7 +14,7 @@ timed() {
 zip_holds_its_files() {
   local zip=$1 listing member
   listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.bat glimlist.txt README.md LICENSE \
+  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.exe glimlist.txt glimlist-refresh.txt README.md LICENSE \
                 docs/windows.md docs/sample-bulletin.png; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; return 1; }
   done

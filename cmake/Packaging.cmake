@@ -67,8 +67,6 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # The README's Windows section points here, and the README opens with the picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
-  # The batch file that replaces the shown bulletin only after a good run (docs/windows.md).
-  install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/windows/glimlist-refresh.bat DESTINATION bin)
 else()
   add_subdirectory(dist)
   set(CPACK_GENERATOR DEB TGZ)
