@@ -130,14 +130,16 @@ TEST_F(ConsoleRun, AConsoleThatCannotBeWrittenEndsTheRunWithTheWritesError) {
 
 class UserBreakRun : public HostTest {};
 
-// The run is held on a header that is a FIFO nobody writes to: it has created the
-// bulletin and is opening the header when the break comes.
+// The run is held reading a header of 64 GiB of zeros without a line end (a sparse file,
+// seconds of reading): it has created the bulletin and is copying the header when the break
+// comes.
 TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
-    if (UnderWine()) GTEST_SKIP() << "needs POSIX signals and a FIFO";
+    if (UnderWine()) GTEST_SKIP() << "needs POSIX signals";
     WriteConfig();
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
     WriteStats();
-    ASSERT_EQ(mkfifo((root / "HEADER.TXT").c_str(), 0644), 0);
+    Write("HEADER.TXT", "");
+    fs::resize_file(root / "HEADER.TXT", std::uintmax_t{64} << 30);
     for (int sig : {SIGINT, SIGQUIT}) {
         fs::remove(root / "BULLETIN.TXT");
         Child child = Start(kNormalWords, env, root, root / ".stdout");
