@@ -134,8 +134,9 @@ struct Staging {
 // waiting while another refresh of the same bulletin holds it.
 std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging);
 
-// Removes a leftover of the staging name, then creates the staging file anew, exclusively
-// and never through a link, and holds it open.
+// Creates the staging file anew, exclusively and never through a link, in place of any
+// leftover of its name (a link there is removed, never the file it points to), and holds it
+// open.
 std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging);
 
 // The staging file as glimlist left it: ours says whether its name still leads to the file

@@ -1,5 +1,5 @@
-// The staging file and the lock of a bulletin on Windows: CREATE_NEW that never follows a
-// reparse point, LockFileEx on a lock file beside the bulletin, and MoveFileExW over the
+// The staging file and the lock of a bulletin on Windows: CREATE_NEW under a name of this
+// process renamed over the staging name, LockFileEx on a lock file beside the bulletin, and MoveFileExW over the
 // shown bulletin with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
 #include "platform/platform.h"
 #include "platform/win32_shared.h"
@@ -16,6 +16,7 @@ constexpr DWORD kLockRetryMs = 20;
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // True when the name still leads, not through a reparse point, to the file open as held.
+// Wine gives a handle whose file was renamed after the open the volume serial number 0.
 bool StillTheFile(const std::string& path, HANDLE held) {
     HANDLE atName = CreateFileW(WideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -23,8 +24,8 @@ bool StillTheFile(const std::string& path, HANDLE held) {
     BY_HANDLE_FILE_INFORMATION a, b;
     bool same = GetFileInformationByHandle(atName, &a) && GetFileInformationByHandle(held, &b) &&
                 (a.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                a.nFileIndexLow == b.nFileIndexLow;
+                (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber || b.dwVolumeSerialNumber == 0) &&
+                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(atName);
     return same;
 }
@@ -57,12 +58,21 @@ std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
 }
 
 std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging) {
+    // Made new under a name of this process, then renamed over a leftover of the staging name:
+    // the rename replaces a link there itself, where deleting it would, under Wine, delete the
+    // file it points to.
     std::wstring path = WindowsName(stagingDos);
-    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return DosErrorOf(GetLastError());
+    std::wstring fresh = path + L"." + std::to_wstring(GetCurrentProcessId());
     // Only read access and every sharing: glimlist opens the same file to write it.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    if (!MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        std::uint16_t error = DosErrorOf(GetLastError());
+        CloseHandle(file);
+        DeleteFileW(fresh.c_str());
+        return error;
+    }
     staging.handle = reinterpret_cast<std::intptr_t>(file);
     staging.path = OemOf(path);
     return 0;
