@@ -289,6 +289,7 @@ TEST_F(RefreshWatch, AThousandAppendsAreAllListedFromAFewRuns) {
 }
 
 TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
+    if (UnderWine()) GTEST_SKIP() << "Wine's clock comes from its shared wineserver, which libfaketime does not reach";
     if (ForeignProgram() || StaticProgram()) GTEST_SKIP() << "this machine's libfaketime cannot preload into it";
     const std::string faketime = FakeTimeLibrary();
     if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
