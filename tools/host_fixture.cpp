@@ -1,8 +1,10 @@
+// Writing host trees from values: the record files, the upload log and the sample host.
 #include "host_fixture.h"
 
 #include <fstream>
 #include <stdexcept>
 
+#include "record_encoding.h"
 #include "text/text_helpers.h"
 
 namespace {

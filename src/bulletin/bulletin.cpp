@@ -1,3 +1,5 @@
+// Composing the bulletin: the header copy, the wrapped and centred listing, the statistics
+// lines, the trailer and the closing line, written through one buffer.
 #include "bulletin/bulletin.h"
 
 #include "host/host_files.h"

@@ -1,4 +1,8 @@
+// The run from start to end: the banner, the command line, the fixed order of the steps,
+// and the run state they share.
 #include "driver/run.h"
+
+#include <optional>
 
 #include "bulletin/bulletin.h"
 #include "host/host_files.h"
@@ -84,9 +88,8 @@ void RunGlimlist(const os::CommandLine& line) {
     CreateBulletin(run.bulletin, run.OutputName);
     CopyHeader(run.bulletin, run.HeaderName);
     Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);
-    UploadRecord record;
-    while (NextTodaysUpload(run.log, run.TodayStamp, record)) {
-        AddListingEntry(run.bulletin, record, UploadFilePresent(record.UploadPath));
+    while (std::optional<UploadRecord> record = NextTodaysUpload(run.log, run.TodayStamp)) {
+        AddListingEntry(run.bulletin, *record, UploadFilePresent(record->UploadPath));
     }
     FinishListing(run.bulletin);
     WriteStatisticsBlock(run.bulletin, run.StatsDir, run.NodeId, TrailerLine);

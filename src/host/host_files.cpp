@@ -1,3 +1,5 @@
+// Reading the host's files: the first record of the configuration and statistics files, and
+// the upload log walked in large reads, today's records picked by their date bytes.
 #include "host/host_files.h"
 
 #include <cstring>
@@ -20,7 +22,7 @@ void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t si
     Check(os::OpenHostFile(View(name), file), openSite);
     std::size_t got = 0;
     std::uint16_t error = os::ReadFromFile(file, record, size, got);
-    if (error == 0 && got < size) error = 100;
+    if (error == 0 && got < size) error = os::kShortRecordRead;
     Check(error, readSite);
     Check(os::CloseOpenFile(file), closeSite);
 }
@@ -35,7 +37,7 @@ void RefillLogBuffer(UploadLog& log) {
     std::size_t got = 0;
     Check(os::ReadFromFile(log.file, log.buffer.data() + log.area, kLogReadSize, got), site::kLogRead);
     log.end = log.area + got;
-    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(100, site::kLogRead);
+    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(os::kShortRecordRead, site::kLogRead);
 }
 
 // The next whole record of the log, in the buffer, or nullptr at the end of the log. The end
@@ -95,15 +97,16 @@ bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
     return true;
 }
 
-bool NextUploadRecord(UploadLog& log, UploadRecord& record) {
+std::optional<UploadRecord> NextUploadRecord(UploadLog& log) {
     const std::uint8_t* at = RecordAhead(log);
-    if (at == nullptr) return false;
-    DecodeUploadRecordInto(at, record);
+    if (at == nullptr) return std::nullopt;
+    std::optional<UploadRecord> record(std::in_place);
+    DecodeUploadRecordInto(at, *record);
     PassRecord(log);
-    return true;
+    return record;
 }
 
-bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord& record) {
+std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
     while (RecordAhead(log) != nullptr) {
         // The whole records in the buffer that lie within the size last measured are walked
         // in memory; the end test and the next read come only after them.
@@ -118,11 +121,12 @@ bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord&
         log.begin += walked * kUploadRecordSize;
         log.position += walked * kUploadRecordSize;
         if (found) {
-            DecodeUploadRecordInto(first + i * kUploadRecordSize, record);
-            return true;
+            std::optional<UploadRecord> record(std::in_place);
+            DecodeUploadRecordInto(first + i * kUploadRecordSize, *record);
+            return record;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/records.h"
@@ -28,13 +29,13 @@ NodeConfigRecord ReadNodeConfig(const ShortText& nodeId);
 // Opens UploadDir\Upload.dat; false when it cannot be opened, for whatever reason.
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);
 
-// The next record of the log into record; false at the end of the log (including records
-// the host appended meanwhile). A read failure or a partial last record ends the run.
-bool NextUploadRecord(UploadLog& log, UploadRecord& record);
+// The next record of the log, or nothing at the end of the log (which includes records the
+// host appended meanwhile). A read failure or a partial last record ends the run.
+std::optional<UploadRecord> NextUploadRecord(UploadLog& log);
 
-// The next of today's records into record, the others passed over in the read buffer without
-// being decoded (the test is IsTodaysUpload's); false at the end of the log, as above.
-bool NextTodaysUpload(UploadLog& log, const ShortText& todayStamp, UploadRecord& record);
+// The next of today's records, the others passed over in the read buffer without being
+// decoded (the test is IsTodaysUpload's); nothing at the end of the log, as above.
+std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp);
 
 // True when the record is dated today: its date field is exactly the stamp.
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp);

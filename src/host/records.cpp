@@ -1,3 +1,5 @@
+// Decoding the host's three record layouts: counted texts kept within their record, and
+// little-endian counters.
 #include "host/records.h"
 
 #include <algorithm>
@@ -19,26 +21,6 @@ std::int32_t Signed32(const std::uint8_t* at) {
     std::uint32_t v = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
                       (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
     return static_cast<std::int32_t>(v);
-}
-
-void PutText(std::vector<std::uint8_t>& record, std::size_t offset, const ShortText& text, int rawLength) {
-    record[offset] = static_cast<std::uint8_t>(rawLength >= 0 ? rawLength : Length(text));
-    for (int i = 0; i < Length(text) && offset + 1 + static_cast<std::size_t>(i) < record.size(); ++i) {
-        record[offset + 1 + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(text.chars[static_cast<std::size_t>(i)]);
-    }
-}
-
-void Put16(std::vector<std::uint8_t>& record, std::size_t at, std::int16_t v) {
-    auto u = static_cast<std::uint16_t>(v);
-    record[at] = static_cast<std::uint8_t>(u & 0xFF);
-    record[at + 1] = static_cast<std::uint8_t>(u >> 8);
-}
-
-void Put32(std::vector<std::uint8_t>& record, std::size_t at, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        record[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -76,35 +58,10 @@ void DecodeUploadRecordInto(const std::uint8_t* record, UploadRecord& upload) {
 
 NodeStatsRecord DecodeNodeStats(const std::uint8_t* record) {
     NodeStatsRecord stats;
-    stats.TodayFilesUp = Signed16(record + 16);
-    stats.TodayBytesUp = Signed32(record + 22);
-    stats.TodayCps = Signed16(record + 36);
-    stats.RecordFilesUp = Signed16(record + 138);
-    stats.RecordBytesUp = Signed32(record + 144);
+    stats.TodayFilesUp = Signed16(record + kTodayFilesUpOffset);
+    stats.TodayBytesUp = Signed32(record + kTodayBytesUpOffset);
+    stats.TodayCps = Signed16(record + kTodayCpsOffset);
+    stats.RecordFilesUp = Signed16(record + kRecordFilesUpOffset);
+    stats.RecordBytesUp = Signed32(record + kRecordBytesUpOffset);
     return stats;
-}
-
-std::vector<std::uint8_t> EncodeNodeConfig(const NodeConfigRecord& config) {
-    std::vector<std::uint8_t> record(kNodeConfigRecordSize, 0);
-    PutText(record, kStatsDirOffset, config.StatsDir, -1);
-    PutText(record, kUploadDirOffset, config.UploadDir, -1);
-    return record;
-}
-
-std::vector<std::uint8_t> EncodeUploadRecord(const ShortText& path, const ShortText& date, int rawPathLength,
-                                             int rawDateLength) {
-    std::vector<std::uint8_t> record(kUploadRecordSize, 0);
-    PutText(record, kUploadPathOffset, path, rawPathLength);
-    PutText(record, kUploadDateOffset, date, rawDateLength);
-    return record;
-}
-
-std::vector<std::uint8_t> EncodeNodeStats(const NodeStatsRecord& stats) {
-    std::vector<std::uint8_t> record(kNodeStatsRecordSize, 0);
-    Put16(record, 16, stats.TodayFilesUp);
-    Put32(record, 22, stats.TodayBytesUp);
-    Put16(record, 36, stats.TodayCps);
-    Put16(record, 138, stats.RecordFilesUp);
-    Put32(record, 144, stats.RecordBytesUp);
-    return record;
 }

@@ -1,10 +1,9 @@
-// The host's fixed-size record layouts, decoded from (and, for fixtures and the sample
-// host, encoded into) raw bytes: explicit offsets, little-endian counters.
+// The host's fixed-size record layouts, decoded from raw bytes: explicit offsets,
+// little-endian counters. (Encoding them, for fixtures and the sample host, is in tools/.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "text/short_text.h"
 
@@ -17,6 +16,13 @@ inline constexpr std::size_t kUploadDirOffset = 723;
 inline constexpr std::size_t kUploadPathOffset = 0;
 inline constexpr std::size_t kUploadDateOffset = 61;
 inline constexpr int kUploadDateCharsRead = 8;
+
+// Where the five counters of a statistics record start.
+inline constexpr std::size_t kTodayFilesUpOffset = 16;    // 16 bits
+inline constexpr std::size_t kTodayBytesUpOffset = 22;    // 32 bits
+inline constexpr std::size_t kTodayCpsOffset = 36;        // 16 bits
+inline constexpr std::size_t kRecordFilesUpOffset = 138;  // 16 bits
+inline constexpr std::size_t kRecordBytesUpOffset = 144;  // 32 bits
 
 // The two directories of a node's configuration record.
 struct NodeConfigRecord {
@@ -53,14 +59,3 @@ void DecodeUploadRecordInto(const std::uint8_t* record, UploadRecord& upload);
 
 // The counters read from a 350-byte statistics record.
 NodeStatsRecord DecodeNodeStats(const std::uint8_t* record);
-
-// A configuration record holding the two directories (the other bytes zero).
-std::vector<std::uint8_t> EncodeNodeConfig(const NodeConfigRecord& config);
-
-// An upload record holding the path and date; rawDateLength, when not negative, replaces
-// the date's length byte (for records the host wrote oddly).
-std::vector<std::uint8_t> EncodeUploadRecord(const ShortText& path, const ShortText& date, int rawPathLength = -1,
-                                             int rawDateLength = -1);
-
-// A statistics record holding the five counters (the other bytes zero).
-std::vector<std::uint8_t> EncodeNodeStats(const NodeStatsRecord& stats);

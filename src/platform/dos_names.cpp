@@ -1,3 +1,5 @@
+// The DOS name rules that hold on every system: the cut, the drive mapping, case folding and
+// the search patterns.
 #include "platform/dos_names.h"
 
 #include <algorithm>
@@ -22,5 +24,35 @@ std::string DriveMapped(std::string_view dosName) {
     }
     return std::string(name);
 }
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string FoldedCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = FoldCase(c);
+    return folded;
+}
+
+bool WildMatch(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
 
 }  // namespace os

@@ -32,6 +32,11 @@ int Finish(os::Staging& staging, int status) {
 
 }  // namespace
 
+std::string NameOnDisk(const std::string& dosName) {
+    os::NameResolver names;
+    return os::ResolveName(names, dosName).path;
+}
+
 std::string StagingNameOf(const std::string& shown) { return shown + std::string(kStagingSuffix); }
 
 std::string LockNameOf(const std::string& shown) { return shown + std::string(kLockSuffix); }
@@ -48,18 +53,18 @@ std::string StagingProblem(const std::string& shown) {
 }
 
 int RefreshBulletin(const RefreshJob& job) {
-    os::ForgetNames();
+    os::NameResolver names;  // the disk as it is now, for this refresh alone
     const std::string stagingDos = StagingNameOf(job.shown);
-    const std::string shownFile = os::NativeName(job.shown);
+    const std::string shownFile = os::ResolveName(names, job.shown).path;
     os::Staging staging;
-    if (std::uint16_t error = os::LockBulletin(LockNameOf(job.shown), staging)) {
-        os::ReportLine("* Cannot lock " + os::NativeName(LockNameOf(job.shown)) + " (error " + Number(error) +
-                       "): " + shownFile + " is left as it was");
+    if (std::uint16_t error = os::LockBulletin(names, LockNameOf(job.shown), staging)) {
+        os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (error " +
+                       Number(error) + "): " + shownFile + " is left as it was");
         return 1;
     }
-    if (std::uint16_t error = os::CreateStaging(stagingDos, staging)) {
-        os::ReportLine("* Cannot create the staging file " + os::NativeName(stagingDos) + " (error " + Number(error) +
-                       "): " + shownFile + " is left as it was");
+    if (std::uint16_t error = os::CreateStaging(names, stagingDos, staging)) {
+        os::ReportLine("* Cannot create the staging file " + os::ResolveName(names, stagingDos).path + " (error " +
+                       Number(error) + "): " + shownFile + " is left as it was");
         return Finish(staging, 1);
     }
     const std::string stagingFile = staging.path;
@@ -98,7 +103,7 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, 1);
     }
     std::string note;
-    if (std::uint16_t failed = os::PublishStaging(staging, job.shown, note)) {
+    if (std::uint16_t failed = os::PublishStaging(names, staging, job.shown, note)) {
         os::ReportLine("* " + shownFile + " cannot be replaced (error " + Number(failed) + "): it is left as it was, " +
                        stagingFile + " is removed");
         return Finish(staging, 1);

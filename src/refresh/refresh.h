@@ -12,6 +12,9 @@ struct RefreshJob {
     std::string program;  // the glimlist beside glimlist-refresh
 };
 
+// The file a DOS name stands for on this system, found on the disk as it is now: for reports.
+std::string NameOnDisk(const std::string& dosName);
+
 // The staging name that belongs to the shown bulletin alone: its whole name and ".$$$".
 std::string StagingNameOf(const std::string& shown);
 

@@ -4,6 +4,7 @@
 
 #include "host/records.h"
 #include "platform/platform.h"
+#include "refresh/refresh.h"
 #include "text/short_text.h"
 
 std::string UploadLogName(const std::string& node, std::string& problem) {
@@ -15,7 +16,7 @@ std::string UploadLogName(const std::string& node, std::string& problem) {
     const std::string config = ToString(system + ShortText("\\Config.") + ShortText(node));
     os::File file;
     if (std::uint16_t error = os::OpenForReading(config, file)) {
-        problem = "cannot open " + os::NativeName(config) + " (error " + std::to_string(error) + ")";
+        problem = "cannot open " + NameOnDisk(config) + " (error " + std::to_string(error) + ")";
         return {};
     }
     std::vector<std::uint8_t> record(kNodeConfigRecordSize);
@@ -23,7 +24,7 @@ std::string UploadLogName(const std::string& node, std::string& problem) {
     std::uint16_t error = os::ReadFromFile(file, record.data(), record.size(), got);
     os::CloseOpenFile(file);
     if (error != 0 || got < record.size()) {
-        problem = "cannot read the node's record from " + os::NativeName(config);
+        problem = "cannot read the node's record from " + NameOnDisk(config);
         return {};
     }
     return ToString(DecodeNodeConfig(record.data()).UploadDir + ShortText("\\Upload.dat"));

@@ -24,8 +24,8 @@ bool SameDay(const os::LocalDate& a, const os::LocalDate& b) {
 
 // The log's state now, its folder listings read anew.
 std::string LogState(const std::string& logDos) {
-    os::ForgetNames();
-    return os::FileStateOf(logDos);
+    os::NameResolver names;
+    return os::FileStateOf(names, logDos);
 }
 
 // Waits out a burst of changes; false when a stop was asked for meanwhile.
@@ -66,11 +66,12 @@ int WatchAndRefresh(const RefreshJob& job) {
         return 1;
     }
     os::Watch watch;
-    if (std::uint16_t error = os::StartWatch(logDos, watch)) {
-        os::ReportLine("* Cannot watch the folder of " + os::NativeName(logDos) + " (error " + std::to_string(error) +
+    os::NameResolver names;
+    if (std::uint16_t error = os::StartWatch(names, logDos, watch)) {
+        os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + " (error " + std::to_string(error) +
                        "): it is looked at every second instead");
     }
-    os::ReportLine("* Watching " + os::NativeName(logDos) + " for " + os::NativeName(job.shown));
+    os::ReportLine("* Watching " + NameOnDisk(logDos) + " for " + NameOnDisk(job.shown));
     bool due = true;
     std::string seen;
     os::LocalDate day;

@@ -1,3 +1,4 @@
+// The console's lines, the run-time error report and the two ways a run ends.
 #include "report/console.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The counted text's operations: concatenation, equality, substring, search, decimal text.
 #include "text/short_text.h"
 
 ShortText operator+(const ShortText& a, const ShortText& b) {

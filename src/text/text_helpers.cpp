@@ -1,3 +1,5 @@
+// The small text functions: number grouping, two-digit fields, the date stamp, colour codes,
+// the file name of a path and unscrambling.
 #include "text/text_helpers.h"
 
 #include <cmath>
@@ -40,11 +42,15 @@ ShortText TwoDigits(std::uint16_t n) {
     return digits;
 }
 
+ShortText DateStamp(int year, int month, int day) {
+    ShortText digits = DecimalText(static_cast<std::uint16_t>(year));
+    return TwoDigits(static_cast<std::uint16_t>(month)) + ShortText("-") + TwoDigits(static_cast<std::uint16_t>(day)) +
+           ShortText("-") + Substring(digits, 3, 2);
+}
+
 ShortText TodayStamp() {
     os::LocalDate today = os::Today();
-    ShortText year = DecimalText(static_cast<std::uint16_t>(today.year));
-    return TwoDigits(static_cast<std::uint16_t>(today.month)) + ShortText("-") +
-           TwoDigits(static_cast<std::uint16_t>(today.day)) + ShortText("-") + Substring(year, 3, 2);
+    return DateStamp(today.year, today.month, today.day);
 }
 
 ShortText StripColourCodes(ShortText text) {

@@ -11,7 +11,11 @@ ShortText FormatCount(double value, std::int16_t width);
 // The decimal digits of n, with a leading zero when there is only one.
 ShortText TwoDigits(std::uint16_t n);
 
-// Today's local date as MM-DD-YY, the form the host writes into its upload log.
+// A date as the host writes it into its upload log, MM-DD-YY: two-digit month and day, and
+// the year's third and fourth digits.
+ShortText DateStamp(int year, int month, int day);
+
+// Today's local date as MM-DD-YY, read once from the system's clock.
 ShortText TodayStamp();
 
 // The text with every colour code ("@X" and the two characters after it) removed.

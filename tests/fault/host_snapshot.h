@@ -19,4 +19,23 @@ inline std::map<std::string, std::string> FilesUnder(const fs::path& dir, const 
     return files;
 }
 
+// The files that differ between two pictures of a tree, one line each ("changed", "new" or
+// "gone" and the path); empty when the two are the same, so a check shows what changed.
+inline std::string ChangedFiles(const std::map<std::string, std::string>& before,
+                                const std::map<std::string, std::string>& after) {
+    std::string changes;
+    for (const auto& [path, bytes] : after) {
+        auto was = before.find(path);
+        if (was == before.end()) {
+            changes += "new " + path + "\n";
+        } else if (was->second != bytes) {
+            changes += "changed " + path + "\n";
+        }
+    }
+    for (const auto& [path, bytes] : before) {
+        if (!after.count(path)) changes += "gone " + path + "\n";
+    }
+    return changes;
+}
+
 }  // namespace e2e

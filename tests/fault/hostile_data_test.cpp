@@ -55,10 +55,10 @@ TEST_F(HostileData, LengthBytesOf255) {
     r = RunWords();
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, kBanner + kProgress + Report(2, "0004:0010"));
-    const std::string written = "HEADER\r\n" + std::string(39, ' ') + "\r\n\r\n";
-    std::string bulletin = Bulletin();
-    EXPECT_EQ(bulletin, written.substr(0, bulletin.size()));
-    EXPECT_TRUE(HostFiles() == before);
+    // The header and the empty listing are still in the bulletin's buffer when the missing
+    // statistics file ends the run: the bulletin is created and left empty.
+    EXPECT_EQ(Bulletin(), "");
+    EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
 }
 
 // A log of random bytes, every third record dated today: its names (NUL, CR, LF, "@X",
@@ -77,10 +77,10 @@ TEST_F(HostileData, ALogOfRandomBytes) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());
     std::string bulletin = Bulletin();
-    EXPECT_TRUE(bulletin.rfind("HEADER\r\n", 0) == 0);
-    EXPECT_TRUE(bulletin.size() > 20000 &&
-                bulletin.substr(bulletin.size() - ZeroStatsTail().size()) == ZeroStatsTail());
-    EXPECT_TRUE(HostFiles() == before);
+    EXPECT_EQ(bulletin.substr(0, 8), "HEADER\r\n");
+    ASSERT_GT(bulletin.size(), 20000u);
+    EXPECT_EQ(bulletin.substr(bulletin.size() - ZeroStatsTail().size()), ZeroStatsTail());
+    EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
 
     // The same log with a piece of a record after the last whole one.
     WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", log + RandomBytes(100, 7));
@@ -175,7 +175,7 @@ TEST_F(HostileData, DotDotAndWildcardNames) {
         r = RunWords(c.words);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.words[0] << " " << c.words[1] << " " << c.words[2];
         EXPECT_EQ(r.out, c.console) << c.words[0] << " " << c.words[1] << " " << c.words[2];
-        EXPECT_TRUE(HostFiles() == before);
+        EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
         RunResult r = RunWords({"1", output, "HEADER.TXT"});
         EXPECT_EQ(r.exitCode, 101) << c.name << (mounted ? " (tmpfs)" : " (/dev/full)");
         EXPECT_EQ(r.out, c.console) << c.name;
-        EXPECT_TRUE(HostFiles() == before) << c.name;
+        EXPECT_EQ(ChangedFiles(before, HostFiles()), "") << c.name;
         if (mounted) {  // what reached the disk is the beginning of the bulletin, nothing else
             std::string written = ReadAll(output);
             EXPECT_EQ(written, c.header.substr(0, written.size())) << c.name;
@@ -94,7 +94,7 @@ TEST_F(NamedFault, AConsoleThatCannotBeWrittenTouchesNothing) {
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitCode, code);
         EXPECT_FALSE(fs::exists(root / "BULLETIN.TXT")) << "exit " << code;
-        EXPECT_TRUE(HostFiles() == before) << "exit " << code;
+        EXPECT_EQ(ChangedFiles(before, HostFiles()), "") << "exit " << code;
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(NamedFault, NoFreeFileHandleEndsWith4) {
         RunResult r = RunLimited("--nofile=" + std::to_string(c.handles), kWords, env, root);
         EXPECT_EQ(r.exitCode, 4) << c.handles << " handles";
         EXPECT_EQ(r.out, c.console) << c.handles << " handles";
-        EXPECT_TRUE(HostFiles() == before);
+        EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
     }
 }
 
@@ -177,7 +177,8 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
         waitpid(child.pid, &status, 0);
         length = std::min(
             length, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - shown));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
     }
 
     std::mt19937 random(static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) + 7u);
@@ -201,14 +202,18 @@ TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
         SCOPED_TRACE("break after " + std::to_string(delay) + " us");
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         int code = WEXITSTATUS(status);
-        EXPECT_TRUE(code == 255 || (code == 0 && child.out == NormalConsole())) << "exit " << code;
+        if (code == 0) {
+            EXPECT_EQ(child.out, NormalConsole()) << "a run the break came too late for ends normally";
+        } else {
+            EXPECT_EQ(code, 255);
+        }
         broken += code == 255;
         if (code == 0) longest = std::min(longest, delay);
         EXPECT_EQ(child.out.find("Runtime error"), std::string::npos) << child.out;
         EXPECT_EQ(child.out, NormalConsole().substr(0, child.out.size()));
         std::string bulletin = Bulletin();
         EXPECT_EQ(bulletin, complete.substr(0, bulletin.size()));
-        EXPECT_TRUE(HostFiles() == before);
+        EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
     }
     EXPECT_GE(broken, 20) << "most breaks should come before the run ends";
 }

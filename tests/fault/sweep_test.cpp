@@ -404,7 +404,8 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
                     EXPECT_FALSE(exists) << "bulletin created before its step";
                 } else {
                     EXPECT_TRUE(exists);
-                    EXPECT_TRUE(StartsWith(reference, bulletin)) << "bulletin is no beginning of the complete one";
+                    EXPECT_EQ(bulletin, reference.substr(0, bulletin.size()))
+                        << "bulletin is no beginning of the complete one";
                 }
                 break;
             case Kind::NoLog:
@@ -430,9 +431,11 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
             case Kind::Lookup: EXPECT_TRUE(LookupOutcomeOk(r, bulletin, exists)); break;
         }
         if (r.out.find("Done") != std::string::npos) {
-            EXPECT_TRUE(EndsWith(bulletin, kTrailer + kClosing)) << "Done over an incomplete bulletin";
+            const std::string end = kTrailer + kClosing;
+            EXPECT_EQ(bulletin.substr(bulletin.size() - std::min(bulletin.size(), end.size())), end)
+                << "Done over an incomplete bulletin";
         }
-        EXPECT_TRUE(HostFiles() == hostFiles) << "a host file changed";
+        EXPECT_EQ(ChangedFiles(hostFiles, HostFiles()), "") << "a host file changed";
     }
 };
 
@@ -519,7 +522,7 @@ TEST_F(ShortTransfers, ReadsAndWritesCutShortChangeNothing) {
                                  env, root);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, NormalConsole());
-        EXPECT_TRUE(Bulletin() == complete) << "round " << round;
+        EXPECT_EQ(Bulletin(), complete) << "round " << round;
     }
 }
 

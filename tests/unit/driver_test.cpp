@@ -62,13 +62,12 @@ TEST(TrailerLine, StoredScrambledAndReadableAfterOneUnscramble) {
     ShortText stored = TrailerLine;  // the program's own copy is made readable only by a run
     ShortText readable = stored;
     UnscrambleText(readable, kScrambleOffset);
-    ASSERT_EQ(Length(readable), 48);
-    EXPECT_NE(kScrambleOffset, 0);
-    for (int i = 0; i < 48; ++i) {
-        const auto c = static_cast<unsigned char>(readable.chars[static_cast<std::size_t>(i)]);
-        EXPECT_TRUE(c >= 32 && c < 127) << "character " << i << " is not printable";
+    EXPECT_EQ(ToString(readable), "@X08      -- Made by Glimlist, the Glimmerlog --");
+    ASSERT_EQ(Length(stored), 48);
+    for (int i = 0; i < 48; ++i) {  // no character of the line is stored as it reads
+        const auto at = static_cast<std::size_t>(i);
+        EXPECT_NE(stored.chars[at], readable.chars[at]) << "character " << i << " is stored readable";
     }
-    EXPECT_EQ(Length(stored), 48);
 }
 
 TEST(RuntimeErrorReport, ThreeDigitsAndUpperCaseHexSite) {

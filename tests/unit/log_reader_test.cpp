@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/host_files.h"
 #include "host/records.h"
+#include "record_encoding.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -30,14 +33,6 @@ struct LogEntry {
 
 class LogReaderTest : public ::testing::Test {
    protected:
-    // A short directory name: the log's name is cut to 79 characters like every DOS name.
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("glimlog-" + std::to_string(std::random_device()()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void Append(const std::vector<LogEntry>& entries, const std::string& tail = "") {
         std::ofstream out(dir_ / "UPLOAD.DAT", std::ios::binary | std::ios::app);
         for (const LogEntry& e : entries) {
@@ -52,12 +47,12 @@ class LogReaderTest : public ::testing::Test {
     // The paths NextTodaysUpload hands over, to the end of the log.
     std::vector<std::string> TodaysPaths(UploadLog& log, const ShortText& stamp) {
         std::vector<std::string> paths;
-        UploadRecord record;
-        while (NextTodaysUpload(log, stamp, record)) paths.push_back(ToString(record.UploadPath));
+        while (auto record = NextTodaysUpload(log, stamp)) paths.push_back(ToString(record->UploadPath));
         return paths;
     }
 
-    fs::path dir_;
+    ScratchFolder scratch_{"glimlog-"};
+    const fs::path& dir_ = scratch_.path;
 };
 
 std::string Path(int i) { return "C:\\FILES\\NEW\\UP" + std::to_string(i) + ".ZIP"; }
@@ -84,11 +79,10 @@ TEST_F(LogReaderTest, PicksTheRecordsTheRecordByRecordWalkSelects) {
         std::vector<std::string> walked;
         UploadLog log;
         Open(log);
-        UploadRecord record;
         int records = 0;
-        while (NextUploadRecord(log, record)) {
+        while (auto record = NextUploadRecord(log)) {
             ++records;
-            if (IsTodaysUpload(record, stamp)) walked.push_back(ToString(record.UploadPath));
+            if (IsTodaysUpload(*record, stamp)) walked.push_back(ToString(record->UploadPath));
         }
         CloseUploadLog(log);
         EXPECT_EQ(records, static_cast<int>(entries.size()));
@@ -114,16 +108,18 @@ TEST_F(LogReaderTest, RecordsAppendedWhileReadingAreRead) {
     Append(entries);
     UploadLog log;
     Open(log);
-    UploadRecord record;
-    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
-    EXPECT_EQ(ToString(record.UploadPath), Path(5));
+    std::optional<UploadRecord> record = NextTodaysUpload(log, "12-22-26");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(ToString(record->UploadPath), Path(5));
     // The host appends while the first read's records are still being walked, then again
     // once the reader has met the end it knew of.
     Append({{Path(900), "12-22-26", 8}, {"C:\\OLD.ZIP", "01-01-90", 8}, {Path(902), "12-22-26", 8}});
-    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
-    EXPECT_EQ(ToString(record.UploadPath), Path(900));
-    ASSERT_TRUE(NextTodaysUpload(log, "12-22-26", record));
-    EXPECT_EQ(ToString(record.UploadPath), Path(902));
+    record = NextTodaysUpload(log, "12-22-26");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(ToString(record->UploadPath), Path(900));
+    record = NextTodaysUpload(log, "12-22-26");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(ToString(record->UploadPath), Path(902));
     Append({{Path(903), "12-22-26", 8}});
     EXPECT_EQ(TodaysPaths(log, "12-22-26"), std::vector<std::string>{Path(903)});
     CloseUploadLog(log);
@@ -138,8 +134,7 @@ TEST_F(LogReaderTest, APartialTailAfterAFullReadEndsWith100AfterTheWholeRecords)
         {
             UploadLog log;
             Open(log);
-            UploadRecord record;
-            while (NextTodaysUpload(log, "12-22-26", record)) std::cerr << ToString(record.UploadPath) << "\n";
+            while (auto record = NextTodaysUpload(log, "12-22-26")) std::cerr << ToString(record->UploadPath) << "\n";
         },
         ::testing::ExitedWithCode(100), "UP867\\.ZIP");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_files.h"
+#include "record_encoding.h"
 
 namespace {
 

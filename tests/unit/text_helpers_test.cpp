@@ -7,6 +7,9 @@
 
 #include "text/short_text.h"
 
+// A counted text in a failed check: its characters, quoted.
+static void PrintTo(const ShortText& t, std::ostream* os) { *os << '"' << ToString(t) << '"'; }
+
 namespace {
 
 std::string S(const ShortText& t) { return ToString(t); }
@@ -64,6 +67,20 @@ TEST(TwoDigits, PadsOnlySingleDigits) {
     EXPECT_EQ(S(TwoDigits(10)), "10");
     EXPECT_EQ(S(TwoDigits(100)), "100");
     EXPECT_EQ(S(TwoDigits(65535)), "65535");
+}
+
+TEST(DateStamp, MonthDayAndTheYearsLastTwoDigits) {
+    struct Case {
+        int year, month, day;
+        std::string stamp;
+    };
+    const Case cases[] = {
+        {1999, 12, 31, "12-31-99"}, {2000, 1, 1, "01-01-00"},  {2069, 7, 4, "07-04-69"},  {2070, 10, 9, "10-09-70"},
+        {2026, 9, 30, "09-30-26"},  {2026, 11, 5, "11-05-26"}, {2100, 2, 28, "02-28-00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(DateStamp(c.year, c.month, c.day)), c.stamp) << c.year << "-" << c.month << "-" << c.day;
+    }
 }
 
 TEST(StripColourCodes, RemovesEveryCodeIncludingOnesARemovalForms) {
@@ -168,10 +185,10 @@ TEST(ShortText, SearchIsExactAndFindsTheFirst) {
 TEST(ShortText, EqualityLooksOnlyAtTheCharacters) {
     ShortText a("ABC"), b("AB");
     a.length = 2;  // the byte left behind is no part of the text
-    EXPECT_TRUE(a == b);
-    EXPECT_FALSE(ShortText("AB") == ShortText("ab"));
-    EXPECT_FALSE(ShortText("AB") == ShortText(std::string("AB\0", 3)));
-    EXPECT_TRUE(ShortText() == ShortText(""));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(ShortText("AB"), ShortText("ab"));
+    EXPECT_NE(ShortText("AB"), ShortText(std::string("AB\0", 3)));
+    EXPECT_EQ(ShortText(), ShortText(""));
 }
 
 TEST(ShortText, DecimalTextHasNoFill) {

@@ -9,14 +9,12 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
-#include "platform/posix_shared.h"
+#include "platform/platform_posix.h"
 
 namespace os {
 namespace {
 
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kPathNotFound = 3;
+// What a wait for the lock gives when a stop was asked for meanwhile.
 constexpr std::uint16_t kStopped = 255;
 
 // True when the name still leads, without a link, to the file open as fd.
@@ -36,7 +34,7 @@ std::uint16_t FinalTarget(std::string path, std::string& target) {
         }
         std::string link(4096, '\0');
         ssize_t n = readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return DosErrorOf(n < 0 ? errno : ENAMETOOLONG);
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return DosErrorOfErrno(n < 0 ? errno : ENAMETOOLONG);
         link.resize(static_cast<std::size_t>(n));
         if (link[0] != '/') {
             std::size_t slash = path.rfind('/');
@@ -63,10 +61,10 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
-    std::string path = NativeName(lockDos);
+std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
+    std::string path = ResolveName(names, lockDos).path;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return DosErrorOf(errno);
+    if (fd < 0) return DosErrorOfErrno(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -76,18 +74,18 @@ std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
         if (errno == EINTR && !StopAsked()) continue;
         int error = errno;
         close(fd);
-        return error == EINTR ? kStopped : DosErrorOf(error);
+        return error == EINTR ? kStopped : DosErrorOfErrno(error);
     }
     staging.lock = fd;
     return 0;
 }
 
-std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging) {
-    std::string path = NativeName(stagingDos);
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return DosErrorOf(errno);
+std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging) {
+    std::string path = ResolveName(names, stagingDos).path;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return DosErrorOfErrno(errno);
     // Readable by its owner only until it is put in place with the shown one's bits.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return DosErrorOf(errno);
+    if (fd < 0) return DosErrorOfErrno(errno);
     staging.handle = fd;
     staging.path = path;
     return 0;
@@ -97,25 +95,25 @@ std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, 
     int fd = static_cast<int>(staging.handle);
     ours = StillTheFile(staging.path, fd);
     struct stat st;
-    if (fstat(fd, &st) != 0) return DosErrorOf(errno);
+    if (fstat(fd, &st) != 0) return DosErrorOfErrno(errno);
     size = static_cast<std::uint64_t>(st.st_size);
     tail.assign(size < 3 ? static_cast<std::size_t>(size) : 3, '\0');
     if (tail.empty()) return 0;
     ssize_t n = pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
-    if (n < 0) return DosErrorOf(errno);
+    if (n < 0) return DosErrorOfErrno(errno);
     tail.resize(static_cast<std::size_t>(n));
     return 0;
 }
 
-std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::string& note) {
+std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string& note) {
     int fd = static_cast<int>(staging.handle);
     std::string target;
-    if (std::uint16_t error = FinalTarget(NativeName(shownDos), target)) return error;
+    if (std::uint16_t error = FinalTarget(ResolveName(names, shownDos).path, target)) return error;
     struct stat shown, mine;
-    if (fstat(fd, &mine) != 0) return DosErrorOf(errno);
+    if (fstat(fd, &mine) != 0) return DosErrorOfErrno(errno);
     if (stat(target.c_str(), &shown) == 0) {
         if (!S_ISREG(shown.st_mode)) return kAccessDenied;  // a directory, FIFO or device stays
-        if (fchmod(fd, shown.st_mode & 07777) != 0) return DosErrorOf(errno);
+        if (fchmod(fd, shown.st_mode & 07777) != 0) return DosErrorOfErrno(errno);
         if (shown.st_gid != mine.st_gid && fchown(fd, static_cast<uid_t>(-1), shown.st_gid) != 0) {
             note = target + " now has group " + GroupName(mine.st_gid) + " instead of " + GroupName(shown.st_gid) +
                    ", which this user may not give it (under systemd: Group=" + GroupName(shown.st_gid) +
@@ -123,10 +121,10 @@ std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::s
             fchmod(fd, shown.st_mode & 0777);  // no set-group-ID bit for another group
         }
     } else if (fchmod(fd, NewFileMode()) != 0) {
-        return DosErrorOf(errno);
+        return DosErrorOfErrno(errno);
     }
-    if (fsync(fd) != 0) return DosErrorOf(errno);
-    if (rename(staging.path.c_str(), target.c_str()) != 0) return DosErrorOf(errno);
+    if (fsync(fd) != 0) return DosErrorOfErrno(errno);
+    if (rename(staging.path.c_str(), target.c_str()) != 0) return DosErrorOfErrno(errno);
     close(fd);
     staging.handle = -1;
     staging.path.clear();

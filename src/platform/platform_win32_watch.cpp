@@ -1,17 +1,16 @@
 // Watching the host's upload log on Windows: a change notification on the log's folder, the
 // log's state from its attributes, and the local clock for midnight.
-#include "platform/platform.h"
-#include "platform/win32_shared.h"
+#include "platform/platform_win32.h"
 
 namespace os {
 
-std::uint16_t StartWatch(std::string_view dosName, Watch& watch) {
-    std::wstring name = WindowsName(dosName);
+std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
+    std::wstring name = Wide(ResolveName(names, dosName).path);
     std::size_t slash = name.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
     HANDLE change = FindFirstChangeNotificationW(
         folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    if (change == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    if (change == INVALID_HANDLE_VALUE) return DosErrorOfCode(GetLastError());
     watch.handle = reinterpret_cast<std::intptr_t>(change);
     return 0;
 }
@@ -33,9 +32,9 @@ void EndWatch(Watch& watch) {
     watch.handle = -1;
 }
 
-std::string FileStateOf(std::string_view dosName) {
+std::string FileStateOf(NameResolver& names, std::string_view dosName) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(WindowsName(dosName).c_str(), GetFileExInfoStandard, &data)) return {};
+    if (!GetFileAttributesExW(Wide(ResolveName(names, dosName).path).c_str(), GetFileExInfoStandard, &data)) return {};
     auto number = [](DWORD high, DWORD low) { return std::to_string((std::uint64_t{high} << 32) | low); };
     return number(data.nFileSizeHigh, data.nFileSizeLow) + ":" +
            number(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime) + ":" +

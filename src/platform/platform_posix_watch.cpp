@@ -9,8 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "platform/posix_shared.h"
+#include "platform/platform_posix.h"
 
 namespace os {
 namespace {
@@ -33,16 +32,16 @@ std::int64_t NanosecondsOf(const timespec& t) { return static_cast<std::int64_t>
 
 }  // namespace
 
-std::uint16_t StartWatch(std::string_view dosName, Watch& watch) {
+std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) return DosErrorOf(errno);
+    if (fd < 0) return DosErrorOfErrno(errno);
     // Not IN_CLOSE_WRITE: glimlist opens the log for reading and writing, and closes it.
     const std::uint32_t events =
         IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (inotify_add_watch(fd, FolderOf(NativeName(dosName)).c_str(), events) < 0) {
+    if (inotify_add_watch(fd, FolderOf(ResolveName(names, dosName).path).c_str(), events) < 0) {
         int error = errno;
         close(fd);
-        return DosErrorOf(error);
+        return DosErrorOfErrno(error);
     }
     watch.handle = fd;
     return 0;
@@ -69,9 +68,9 @@ void EndWatch(Watch& watch) {
     watch.handle = -1;
 }
 
-std::string FileStateOf(std::string_view dosName) {
+std::string FileStateOf(NameResolver& names, std::string_view dosName) {
     struct stat st;
-    if (stat(NativeName(dosName).c_str(), &st) != 0) return {};
+    if (stat(ResolveName(names, dosName).path.c_str(), &st) != 0) return {};
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
            std::to_string(NanosecondsOf(st.st_mtim)) + ":" + std::to_string(NanosecondsOf(st.st_ctim));
 }

@@ -2,8 +2,7 @@
 // with CreateProcessW on the command line glimlist splits itself; and the refresh's report.
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/win32_shared.h"
+#include "platform/platform_win32.h"
 
 namespace os {
 namespace {
@@ -26,14 +25,14 @@ std::string ProgramBeside(std::string_view name) {
     if (n == 0 || n >= self.size()) return std::string(name) + ".exe";
     self.resize(n);
     std::size_t slash = self.find_last_of(L"\\/");
-    return OemOf(self.substr(0, slash + 1)) + std::string(name) + ".exe";
+    return Oem(self.substr(0, slash + 1)) + std::string(name) + ".exe";
 }
 
 std::uint16_t StartProgram(const std::string& program, const std::vector<std::string>& words, Process& process) {
     // glimlist takes its words from the text, split at blanks: no quoting but the program's.
-    std::wstring file = WideOf(program);
+    std::wstring file = Wide(program);
     std::wstring line = L"\"" + file + L"\"";
-    for (const std::string& word : words) line += L" " + WideOf(word);
+    for (const std::string& word : words) line += L" " + Wide(word);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -42,7 +41,7 @@ std::uint16_t StartProgram(const std::string& program, const std::vector<std::st
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
     if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
-        return DosErrorOf(GetLastError());
+        return DosErrorOfCode(GetLastError());
     }
     CloseHandle(child.hThread);
     process.handle = reinterpret_cast<std::intptr_t>(child.hProcess);
@@ -58,7 +57,7 @@ std::uint16_t WaitForProgram(Process& process, int& exitCode) {
         WaitForSingleObject(child, INFINITE);
     }
     DWORD code = 1;
-    std::uint16_t error = GetExitCodeProcess(child, &code) ? 0 : DosErrorOf(GetLastError());
+    std::uint16_t error = GetExitCodeProcess(child, &code) ? 0 : DosErrorOfCode(GetLastError());
     CloseHandle(child);
     process.handle = -1;
     exitCode = static_cast<int>(code);

@@ -8,8 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
-#include "platform/posix_shared.h"
+#include "platform/platform_posix.h"
 
 extern char** environ;
 
@@ -57,7 +56,7 @@ std::uint16_t StartProgram(const std::string& program, const std::vector<std::st
     pid_t pid = -1;
     int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return DosErrorOf(error);
+    if (error != 0) return DosErrorOfErrno(error);
     process.handle = pid;
     return 0;
 }
@@ -73,7 +72,7 @@ std::uint16_t WaitForProgram(Process& process, int& exitCode) {
             process.handle = -1;
             return 0;
         }
-        if (done < 0 && errno != EINTR) return DosErrorOf(errno);
+        if (done < 0 && errno != EINTR) return DosErrorOfErrno(errno);
         if (StopAsked() && !passedOn) {
             kill(pid, SIGTERM);
             passedOn = true;

@@ -1,13 +1,12 @@
 // The staging file and the lock of a bulletin on Windows: CREATE_NEW under a name of this
 // process renamed over the staging name, LockFileEx on a lock file beside the bulletin, and MoveFileExW over the
 // shown bulletin with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
-#include "platform/platform.h"
-#include "platform/win32_shared.h"
+#include "platform/platform_win32.h"
 
 namespace os {
 namespace {
 
-constexpr std::uint16_t kAccessDenied = 5;
+// What a wait for the lock gives when a stop was asked for meanwhile.
 constexpr std::uint16_t kStopped = 255;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // How often a refresh that waits for another's lock looks again, and for a stop meanwhile.
@@ -15,10 +14,15 @@ constexpr DWORD kLockRetryMs = 20;
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The name to hand to Windows, its drive letter mapped, in wide characters.
+std::wstring WindowsName(NameResolver& names, std::string_view dosName) {
+    return Wide(ResolveName(names, dosName).path);
+}
+
 // True when the name still leads, not through a reparse point, to the file open as held.
 // Wine gives a handle whose file was renamed after the open the volume serial number 0.
 bool StillTheFile(const std::string& path, HANDLE held) {
-    HANDLE atName = CreateFileW(WideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    HANDLE atName = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (atName == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a, b;
@@ -32,10 +36,10 @@ bool StillTheFile(const std::string& path, HANDLE held) {
 
 }  // namespace
 
-std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
-    HANDLE lock = CreateFileW(WindowsName(lockDos).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
+    HANDLE lock = CreateFileW(WindowsName(names, lockDos).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    if (lock == INVALID_HANDLE_VALUE) return DosErrorOfCode(GetLastError());
     if (GetFileType(lock) != FILE_TYPE_DISK) {
         CloseHandle(lock);
         return kAccessDenied;
@@ -46,7 +50,7 @@ std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
         DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
             CloseHandle(lock);
-            return DosErrorOf(error);
+            return DosErrorOfCode(error);
         }
         if (StopEvent() != nullptr && WaitForSingleObject(StopEvent(), kLockRetryMs) == WAIT_OBJECT_0) {
             CloseHandle(lock);
@@ -57,24 +61,24 @@ std::uint16_t LockBulletin(std::string_view lockDos, Staging& staging) {
     return 0;
 }
 
-std::uint16_t CreateStaging(std::string_view stagingDos, Staging& staging) {
+std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging) {
     // Made new under a name of this process, then renamed over a leftover of the staging name:
     // the rename replaces a link there itself, where deleting it would, under Wine, delete the
     // file it points to.
-    std::wstring path = WindowsName(stagingDos);
+    std::wstring path = WindowsName(names, stagingDos);
     std::wstring fresh = path + L"." + std::to_wstring(GetCurrentProcessId());
     // Only read access and every sharing: glimlist opens the same file to write it.
     HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return DosErrorOfCode(GetLastError());
     if (!MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        std::uint16_t error = DosErrorOf(GetLastError());
+        std::uint16_t error = DosErrorOfCode(GetLastError());
         CloseHandle(file);
         DeleteFileW(fresh.c_str());
         return error;
     }
     staging.handle = reinterpret_cast<std::intptr_t>(file);
-    staging.path = OemOf(path);
+    staging.path = Oem(path);
     return 0;
 }
 
@@ -82,7 +86,7 @@ std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, 
     HANDLE file = HandleOf(staging.handle);
     ours = StillTheFile(staging.path, file);
     LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(file, &bytes)) return DosErrorOf(GetLastError());
+    if (!GetFileSizeEx(file, &bytes)) return DosErrorOfCode(GetLastError());
     size = static_cast<std::uint64_t>(bytes.QuadPart);
     tail.assign(size < 3 ? static_cast<std::size_t>(size) : 3, '\0');
     if (tail.empty()) return 0;
@@ -91,20 +95,20 @@ std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, 
     at.Offset = static_cast<DWORD>(from);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD got = 0;
-    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) return DosErrorOf(GetLastError());
+    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) return DosErrorOfCode(GetLastError());
     tail.resize(got);
     return 0;
 }
 
-std::uint16_t PublishStaging(Staging& staging, std::string_view shownDos, std::string&) {
-    std::wstring shown = WindowsName(shownDos);
+std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string&) {
+    std::wstring shown = WindowsName(names, shownDos);
     DWORD attributes = GetFileAttributesW(shown.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kAccessDenied;
     CloseHandle(HandleOf(staging.handle));
     staging.handle = -1;
-    if (!MoveFileExW(WideOf(staging.path).c_str(), shown.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::uint16_t error = DosErrorOf(GetLastError());
-        DeleteFileW(WideOf(staging.path).c_str());
+    if (!MoveFileExW(Wide(staging.path).c_str(), shown.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        std::uint16_t error = DosErrorOfCode(GetLastError());
+        DeleteFileW(Wide(staging.path).c_str());
         staging.path.clear();
         return error;
     }
@@ -116,7 +120,7 @@ void DiscardStaging(Staging& staging) {
     if (staging.handle < 0) return;
     HANDLE file = HandleOf(staging.handle);
     // The name goes when the last handle to it is closed, this one.
-    if (StillTheFile(staging.path, file)) DeleteFileW(WideOf(staging.path).c_str());
+    if (StillTheFile(staging.path, file)) DeleteFileW(Wide(staging.path).c_str());
     CloseHandle(file);
     staging.handle = -1;
     staging.path.clear();

@@ -1,7 +1,6 @@
 // Stopping the refresh on Windows: Ctrl-C, Ctrl-Break, closing the console, log-off and
 // shut-down set one event that every wait of the refresh also waits on.
-#include "platform/platform.h"
-#include "platform/win32_shared.h"
+#include "platform/platform_win32.h"
 
 namespace os {
 namespace {

@@ -7,8 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "platform/posix_shared.h"
+#include "platform/platform_posix.h"
 
 namespace os {
 namespace {

@@ -1,0 +1,30 @@
+// What the POSIX platform sources share among themselves: errno in DOS numbers, the whole
+// write, the resolver glimlist's file calls use, and the pipe that wakes the refresh's waits. Nothing outside
+// src/platform includes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace os {
+
+// The DOS error number for a failed call's errno (ENOENT is decided by the caller).
+std::uint16_t DosErrorOfErrno(int error);
+
+// Writes all size bytes to the descriptor, again after an interrupted call; a write that
+// stores nothing gives 101.
+std::uint16_t WriteAll(int fd, const char* data, std::size_t size);
+
+// The reading end of the pipe that wakes glimlist-refresh's waits: a stop asked for, or a
+// child that ended.
+int WakeReader();
+
+// Empties that pipe.
+void DrainWakes();
+
+// The resolver the name-taking file calls share: one for the process, which is one run.
+NameResolver& RunNames();
+
+}  // namespace os

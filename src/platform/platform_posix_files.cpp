@@ -1,0 +1,153 @@
+// The file calls on POSIX systems: opening the host's files, the header and the bulletin by
+// their DOS names, reading, measuring, writing and closing, with errno in DOS numbers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform_posix.h"
+
+// A 32-bit build without large-file support lists an upload past 2 GiB as missing, cannot open
+// a log that size and fails case-blind lookups on file systems with 64-bit directory offsets.
+// The build sets _FILE_OFFSET_BITS=64 to avoid that.
+static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with -D_FILE_OFFSET_BITS=64");
+
+namespace os {
+namespace {
+
+// The number for an open that failed with errno error: ENOENT is 2 when the directory that
+// should hold the file exists, 3 when the path leading to it does not.
+std::uint16_t OpenError(int error, const NativeName& r) {
+    if (error != ENOENT) return DosErrorOfErrno(error);
+    struct stat st;
+    const char* dir = r.dir.empty() ? "." : r.dir.c_str();
+    if (stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+    return kPathNotFound;
+}
+
+// True when the file exists and its permission bits grant write to no one: the DOS
+// read-only attribute, which refuses write access to every user, root included.
+bool IsReadOnly(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+// Opens the name without waiting on a FIFO or device and keeps it only when it is an ordinary
+// file: anything else gives 5 at once. The descriptor then blocks again as usual.
+std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
+    int fd = open(r.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == ENXIO) return kAccessDenied;  // a FIFO with no reader, a device without its unit
+    if (fd < 0) return OpenError(errno, r);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kAccessDenied;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        int error = errno;
+        close(fd);
+        return DosErrorOfErrno(error);
+    }
+    file.handle = fd;
+    return 0;
+}
+
+// True when the name leads to something that exists and is no ordinary file.
+bool IsNoOrdinaryFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::uint16_t DosErrorOfErrno(int error) {
+    switch (error) {
+        case ENOENT: return kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return kPathNotFound;
+        case EMFILE:
+        case ENFILE: return kNoHandleLeft;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return kAccessDenied;
+        case EBADF: return kInvalidHandle;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return kShortWrite;
+        case EROFS: return kWriteProtected;
+        default: return kGeneralFailure;
+    }
+}
+
+std::uint16_t WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorOfErrno(errno);
+        }
+        if (n == 0) return kShortWrite;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
+    NativeName r = ResolveName(RunNames(), dosName);
+    if (IsReadOnly(r.path)) return kAccessDenied;
+    std::uint16_t error = OpenOrdinary(r, O_RDWR, file);
+    if (error == kWriteProtected) error = OpenOrdinary(r, O_RDONLY, file);  // a read-only medium (EROFS)
+    return error;
+}
+
+std::uint16_t OpenForReading(std::string_view dosName, File& file) {
+    return OpenOrdinary(ResolveName(RunNames(), dosName), O_RDONLY, file);
+}
+
+std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
+    NativeName r = ResolveName(RunNames(), dosName);
+    // Tested before the open, whose O_TRUNC would otherwise reach a device.
+    if (IsReadOnly(r.path) || IsNoOrdinaryFile(r.path)) return kAccessDenied;
+    if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
+    NoteCreated(RunNames(), r);
+    return 0;
+}
+
+std::uint16_t ReadFromFile(File& file, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    char* at = static_cast<char*>(buffer);
+    while (got < size) {
+        ssize_t n = read(static_cast<int>(file.handle), at + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorOfErrno(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+std::uint16_t MeasureFileSize(File& file, std::uint64_t& size) {
+    struct stat st;
+    if (fstat(static_cast<int>(file.handle), &st) != 0) return DosErrorOfErrno(errno);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+std::uint16_t WriteToFile(File& file, const void* data, std::size_t size) {
+    return WriteAll(static_cast<int>(file.handle), static_cast<const char*>(data), size);
+}
+
+std::uint16_t CloseOpenFile(File& file) {
+    int fd = static_cast<int>(file.handle);
+    file.handle = -1;
+    if (close(fd) != 0 && errno != EINTR) return DosErrorOfErrno(errno);
+    return 0;
+}
+
+}  // namespace os

@@ -1,0 +1,44 @@
+// What the Windows platform sources share among themselves: the OEM code page crossing, the
+// system's error codes in DOS numbers and the whole write. Nothing outside src/platform
+// includes it.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace os {
+
+// The host's DOS code-page bytes in wide characters, through the OEM code page.
+std::wstring Wide(std::string_view oem);
+
+// Wide characters back in the host's DOS code page.
+std::string Oem(std::wstring_view wide);
+
+// The DOS error number for a GetLastError code.
+std::uint16_t DosErrorOfCode(DWORD code);
+
+// The DOS error number of the call that just failed.
+inline std::uint16_t LastDosError() { return DosErrorOfCode(GetLastError()); }
+
+// The most one ReadFile or WriteFile call is asked to move.
+inline DWORD ChunkOf(std::size_t size) {
+    constexpr std::size_t kChunk = std::size_t{1} << 30;
+    return static_cast<DWORD>(std::min(size, kChunk));
+}
+
+// Writes all size bytes to the handle; a write that stores nothing gives 101.
+std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size);
+
+// The event that a stop of glimlist-refresh sets (manual reset; nullptr before
+// StartStopHandling).
+HANDLE StopEvent();
+
+}  // namespace os

@@ -1,0 +1,122 @@
+// The file calls on Windows: opening the host's files, the header and the bulletin by their
+// DOS names, reading, measuring, writing and closing, with error codes in DOS numbers.
+#include "platform/platform_win32.h"
+
+namespace os {
+namespace {
+
+// The name to hand to Windows, its drive letter mapped, in wide characters.
+std::wstring NativeWide(std::string_view dosName) {
+    NameResolver none;  // Windows finds names ignoring case itself: nothing to keep
+    return Wide(ResolveName(none, dosName).path);
+}
+
+// True when the file exists and carries the read-only attribute. Tested before every open
+// that asks for write access: Wine running as root lets such an open through.
+bool IsReadOnly(const std::wstring& name) {
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Keeps an opened handle only when it is a file on a disk: a pipe, the console or another
+// device gives 5.
+std::uint16_t Opened(HANDLE handle, File& file) {
+    if (handle == INVALID_HANDLE_VALUE) return LastDosError();
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return kAccessDenied;
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    return 0;
+}
+
+HANDLE HandleOf(const File& file) { return reinterpret_cast<HANDLE>(file.handle); }
+
+}  // namespace
+
+// The DOS-numbered codes below 150 stay as they are, the device errors 19-31 (write-protect,
+// not ready, ..., general failure) take the device-failure numbers 150-162, a full disk is
+// 101 and anything else a general failure.
+std::uint16_t DosErrorOfCode(DWORD code) {
+    if (code == ERROR_HANDLE_DISK_FULL || code == ERROR_DISK_FULL) return kShortWrite;
+    if (code >= ERROR_WRITE_PROTECT && code <= ERROR_GEN_FAILURE) {
+        return static_cast<std::uint16_t>(kWriteProtected + (code - ERROR_WRITE_PROTECT));
+    }
+    if (code > 0 && code < DWORD{kWriteProtected}) return static_cast<std::uint16_t>(code);
+    return kGeneralFailure;
+}
+
+std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle, data, ChunkOf(size), &written, nullptr)) return LastDosError();
+        if (written == 0) return kShortWrite;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
+    std::wstring name = NativeWide(dosName);
+    if (IsReadOnly(name)) return kAccessDenied;
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_WRITE_PROTECT) {
+        // A write-protected medium: the host's tools would read it all the same.
+        handle =
+            CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    return Opened(handle, file);
+}
+
+std::uint16_t OpenForReading(std::string_view dosName, File& file) {
+    // Without backup semantics a directory cannot be opened: it gives 5.
+    return Opened(CreateFileW(NativeWide(dosName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                  file);
+}
+
+std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
+    std::wstring name = NativeWide(dosName);
+    if (IsReadOnly(name)) return kAccessDenied;
+    return Opened(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr),
+                  file);
+}
+
+std::uint16_t ReadFromFile(File& file, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    char* at = static_cast<char*>(buffer);
+    while (got < size) {
+        DWORD n = 0;
+        if (!ReadFile(HandleOf(file), at + got, ChunkOf(size - got), &n, nullptr)) {
+            if (GetLastError() == ERROR_HANDLE_EOF || GetLastError() == ERROR_BROKEN_PIPE) break;
+            return LastDosError();
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return 0;
+}
+
+std::uint16_t MeasureFileSize(File& file, std::uint64_t& size) {
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(HandleOf(file), &bytes)) return LastDosError();
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+}
+
+std::uint16_t WriteToFile(File& file, const void* data, std::size_t size) {
+    return WriteAll(HandleOf(file), static_cast<const char*>(data), size);
+}
+
+std::uint16_t CloseOpenFile(File& file) {
+    HANDLE handle = HandleOf(file);
+    file.handle = -1;
+    return CloseHandle(handle) ? 0 : LastDosError();
+}
+
+}  // namespace os

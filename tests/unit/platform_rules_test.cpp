@@ -1,0 +1,129 @@
+// The platform's rules that hold on every system: the DOS name cut, ASCII case folding, the
+// search patterns and the environment-entry match. They run on every build.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/environment_entry.h"
+
+namespace {
+
+TEST(DosNameOf, CutsAtTheFirstNulThenAtSeventyNineCharacters) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const std::string long80 = "C:\\" + std::string(77, 'A');  // 80 characters
+    const Case cases[] = {
+        {"C:\\FILES\\A.ZIP", "C:\\FILES\\A.ZIP"},
+        {long80, long80.substr(0, 79)},
+        {long80.substr(0, 79), long80.substr(0, 79)},
+        {std::string("A.ZIP\0B.ZIP", 11), "A.ZIP"},
+        {std::string("\0A", 2), ""},
+        {long80 + std::string("\0", 1), long80.substr(0, 79)},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::string(os::DosNameOf(c.name)), c.expected) << c.name.size();
+}
+
+TEST(FoldCase, MakesOnlyTheAsciiCapitalsSmall) {
+    struct Case {
+        char in;
+        char out;
+    };
+    const Case cases[] = {
+        {'A', 'a'},
+        {'Z', 'z'},
+        {'M', 'm'},
+        {'a', 'a'},
+        {'z', 'z'},
+        {'@', '@'},  // just below A
+        {'[', '['},  // just above Z
+        {'`', '`'},
+        {'{', '{'},
+        {'0', '0'},
+        {'\\', '\\'},
+        {'\x8E', '\x8E'},  // a capital of the host's code
+                           // page stays: DOS folds ASCII only
+                           // here
+        {'\xC4', '\xC4'},
+        {'\0', '\0'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(os::FoldCase(c.in))),
+                  static_cast<int>(static_cast<unsigned char>(c.out)))
+            << "character " << static_cast<int>(static_cast<unsigned char>(c.in));
+    }
+    EXPECT_EQ(os::FoldedCase("Game.ZIP\x8E"), "game.zip\x8E");
+}
+
+TEST(WildMatch, QuestionIsOneCharacterStarIsAnyRunCaseIgnored) {
+    struct Case {
+        std::string pattern;
+        std::string name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"A.ZIP", "a.zip", true},
+        {"A.ZIP", "A.ZIP", true},
+        {"A.ZIP", "A.ZIPX", false},
+        {"A.ZIP", "A.ZI", false},
+        {"?.ZIP", "B.zip", true},
+        {"?.ZIP", ".ZIP", false},  // ? is exactly one character
+        {"?.ZIP", "AB.ZIP", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"*.*", "README", false},  // no dot in the name: the pattern's dot is not there
+        {"*.*", "a.b", true},
+        {"*.ZIP", ".zip", true},  // a star takes no character too
+        {"*.ZIP", "a.zip.bak", false},
+        {"A*B*C", "AxxBxxC", true},
+        {"A*B*C", "AxxCxxB", false},
+        {"A*B", "AB", true},
+        {"*AB", "AAB", true},  // the star must give back what it took
+        {"**", "x", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a", "", false},
+        {"\x8E.ZIP", "\x84.ZIP", false},  // code-page letters are never folded
+        {"@", "`", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(os::WildMatch(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+    }
+}
+
+TEST(HasWildcards, OnlyQuestionMarkAndStar) {
+    EXPECT_TRUE(os::HasWildcards("A?.ZIP"));
+    EXPECT_TRUE(os::HasWildcards("*"));
+    EXPECT_FALSE(os::HasWildcards("A[1].ZIP"));
+    EXPECT_FALSE(os::HasWildcards(""));
+}
+
+TEST(EnvironmentEntry, OnlyTheExactNameBeforeTheEqualsSignAnswers) {
+    struct Case {
+        std::string entry;
+        std::string name;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"SYSTEM=C:\\BBS", "SYSTEM", "C:\\BBS"},
+        {"SYSTEM=", "SYSTEM", ""},
+        {"SYSTEM=a=b", "SYSTEM", "a=b"},             // the first = ends the name
+        {"system=C:\\BBS", "SYSTEM", std::nullopt},  // case counts
+        {"SYSTEMX=C:\\BBS", "SYSTEM", std::nullopt},
+        {"SYSTE=C:\\BBS", "SYSTEM", std::nullopt},
+        {"SYSTEM", "SYSTEM", std::nullopt},  // no equals sign: no value
+        {"=C:\\BBS", "", "C:\\BBS"},
+        {"", "SYSTEM", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string_view> got = os::EntryValue(c.entry, c.name);
+        std::optional<std::string> value = got ? std::optional<std::string>(std::string(*got)) : std::nullopt;
+        EXPECT_EQ(value, c.value) << c.entry << " asked for " << c.name;
+    }
+}
+
+}  // namespace
