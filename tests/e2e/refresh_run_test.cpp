@@ -165,7 +165,7 @@ TEST_F(RefreshRun, AShownBulletinThatIsALinkStaysALinkAndTheFileItPointsToIsRepl
 
 TEST_F(RefreshRun, TheNewBulletinKeepsTheShownOnesPermissionBits) {
     if (UnderWine()) GTEST_SKIP() << "Windows gives files no POSIX permission bits";
-    for (mode_t mode : {0604, 0640, 0600}) {
+    for (mode_t mode : {mode_t{0604}, mode_t{0640}, mode_t{0600}}) {
         Write("c/BBS/GEN/NEWFILES.BBS", "old\r\n");
         ASSERT_EQ(chmod((Gen() / "NEWFILES.BBS").c_str(), mode), 0);
         struct stat before;
