@@ -1,6 +1,6 @@
-# Install rules and packages. `cmake --install` puts glimlist and glimview in bin/ and, off
-# Windows, the man pages in share/man/man1/; cpack makes a .deb on Linux and, for the
-# Windows build, a .zip with the two .exe files, the README and the man pages as text.
+# Install rules and packages. `cmake --install` puts glimlist, glimlist-refresh and glimview in
+# bin/ and, off Windows, the man pages in share/man/man1/; cpack makes a .deb on Linux and, for
+# the Windows build, a .zip with the three .exe files, the README and the man pages as text.
 include(GNUInstallDirs)
 
 install(TARGETS glimlist glimlist-refresh)
@@ -9,7 +9,7 @@ install(TARGETS glimlist glimlist-refresh)
 # packages: fortified C library calls, stack protection, relocations bound and made
 # read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
 if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
-  set(hardened glimlist glimview glimcore glimviewcore)
+  set(hardened glimlist glimlist-refresh glimview glimcore glimviewcore)
   if(TARGET glimlist-static)
     list(APPEND hardened glimlist-static)
   endif()
@@ -17,7 +17,7 @@ if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
   endforeach()
-  foreach(program glimlist glimview)
+  foreach(program glimlist glimlist-refresh glimview)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
 endif()
