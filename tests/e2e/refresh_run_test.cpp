@@ -272,6 +272,22 @@ TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
+    std::vector<int> stops{SIGINT};
+    if (!UnderWine()) stops.insert(stops.end(), {SIGTERM, SIGHUP});  // Wine has only the console's events
+    for (int stop : stops) {
+        Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+        ASSERT_TRUE(WaitForText(root / "watch.txt", "is replaced by the new bulletin", std::chrono::seconds(60)));
+        kill(watch.pid, stop);
+        RunResult r = Wait(watch, 60);
+        EXPECT_EQ(r.signal, 0) << "signal " << stop;
+        EXPECT_EQ(r.exitCode, 0) << "signal " << stop << ": " << r.out;
+        EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1") << "signal " << stop;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected()) << "signal " << stop;
+        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << "signal " << stop;
+    }
+}
+
 TEST_F(RefreshWatch, AThousandAppendsAreAllListedFromAFewRuns) {
     Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
     ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
