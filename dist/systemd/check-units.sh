@@ -220,7 +220,12 @@ done
 in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path stopped after a burst of uploads"; exit 1; }
 ! in_container systemctl is-failed -q glimlist@1.service || { echo "glimlist@1.service failed in a burst of uploads"; exit 1; }
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
-((listed == 1000)) || { echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst"; exit 1; }
+if ((listed != 1000)); then
+  echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
+    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | head -n 25 | tr '\n' ' ')"
+  in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | tail -n 40
+  exit 1
+fi
 journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
 starts=$(grep -c "^Finished" <<<"${journal}" || true)
 echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \

@@ -39,9 +39,6 @@ bool Settle(os::Watch& watch) {
     return true;
 }
 
-// A host that never stops writing does not hold a single refresh for ever.
-constexpr int kMostRunsAtOnce = 10;
-
 }  // namespace
 
 int RefreshWhileTheLogChanges(const RefreshJob& job) {
@@ -49,7 +46,9 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
     const std::string logDos = UploadLogName(job.node, problem);
     os::Watch none;
     int status = 0;
-    for (int run = 0; run < kMostRunsAtOnce && !os::StopAsked(); ++run) {
+    // Under systemd the path unit does not watch while this runs, so every change meanwhile
+    // is this run's to catch; the service's start timeout ends a host that never stops.
+    while (!os::StopAsked()) {
         const std::string seen = logDos.empty() ? std::string() : LogState(logDos);
         status = RefreshBulletin(job);
         if (logDos.empty() || LogState(logDos) == seen || !Settle(none)) break;

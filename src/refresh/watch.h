@@ -5,8 +5,8 @@
 
 #include "refresh/refresh.h"
 
-// Refreshes once, and again (a few times at most) while the node's upload log changed during
-// the run before; gives the last run's exit status. Where the log cannot be found, one run.
+// Refreshes once, and again as long as the node's upload log changed during the run before;
+// gives the last run's exit status. Where the log cannot be found, one run.
 int RefreshWhileTheLogChanges(const RefreshJob& job);
 
 // Refreshes at once, then on every change of the upload log and at each new day; gives 0
