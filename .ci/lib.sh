@@ -1,4 +1,6 @@
+# shellcheck shell=bash
 # Shared by the CI steps: the package lists and need_packages, which installs the missing ones.
+# shellcheck disable=SC1091 # sourced from the tree's top, where CI runs
 source tools/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
