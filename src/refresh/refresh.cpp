@@ -1,3 +1,5 @@
+// One refresh: the lock, the staging file, the glimlist run and, only for a complete bulletin,
+// the rename over the shown one; and the names that belong to one shown bulletin.
 #include "refresh/refresh.h"
 
 #include "platform/platform.h"

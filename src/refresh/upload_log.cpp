@@ -1,3 +1,4 @@
+// The upload log's DOS name from the node's configuration record, read without ending the run.
 #include "refresh/upload_log.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Refreshing as the upload log changes: once with runs again for changes during a run, or
+// (--watch) on every change and at each new day, bursts waited out.
 #include "refresh/watch.h"
 
 #include <algorithm>
