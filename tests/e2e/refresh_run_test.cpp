@@ -210,6 +210,49 @@ TEST_F(RefreshRun, AnUploadThatCameDuringARunIsListedByASecondRun) {
               "HEADER\r\n" + std::string(30, ' ') + "@X05GAME.ZIP @X05LATE.ZIP \r\n\r\n" + ZeroStatsTail());
 }
 
+TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
+    if (UnderWine()) GTEST_SKIP() << "the glimlist stand-ins are shell scripts";
+    // Copies of glimlist-refresh, each with a stand-in for glimlist beside it that leaves the
+    // staging file in one way or another.
+    const std::string staging = "'" + (Gen() / "NEWFILES.BBS.$$$").string() + "'";
+    const std::string complete = "printf 'NEW\\r\\n\\001\\r\\n' >" + staging;
+    struct Case {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"cut short", "printf 'NEW\\r\\n' >" + staging + "; exit 0", 1,
+         "* glimlist ended with 0 but " + Named("NEWFILES.BBS.$$$") + " lacks the closing line: " +
+             Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") + " is removed"},
+        {"nothing written", "exit 0", 0, "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is"},
+        {"failed after a whole bulletin", complete + "; exit 7", 7,
+         "* glimlist ended with 7: " + Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") +
+             " is removed"},
+        {"staging replaced", "rm " + staging + "; " + complete + "; exit 0", 1,
+         "* " + Named("NEWFILES.BBS.$$$") + " is no longer the file this refresh made: " + Named("NEWFILES.BBS") +
+             " is left as it was"},
+    };
+    for (const Case& c : cases) {
+        Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+        const fs::path bin = root / "bin";
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+        Write("bin/glimlist", "#!/bin/sh\n" + c.script + "\n");
+        fs::permissions(bin / "glimlist", fs::perms::owner_all);
+        RunResult r = RunOther((bin / "glimlist-refresh").string(), Words(), env, root);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.out;
+        EXPECT_EQ(LastLine(r.out), c.report) << c.what;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.what;
+        // A staging file that is no longer the refresh's own is not its to remove.
+        std::set<std::string> left{"NEWFILES.BBS", "NEWFILES.BBS.lck"};
+        if (std::string(c.what) == "staging replaced") left.insert("NEWFILES.BBS.$$$");
+        EXPECT_EQ(GenFiles(), left) << c.what;
+    }
+}
+
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
     const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
     const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');  // 76 characters
