@@ -14,12 +14,19 @@ std::string_view DosNameOf(std::string_view name) {
     return name.substr(0, std::min<std::size_t>(name.size(), 79));
 }
 
+std::optional<char> DriveLetterOf(std::string_view dosName) {
+    std::string_view name = DosNameOf(dosName);
+    if (name.size() < 2 || name[1] != ':') return std::nullopt;
+    char drive = name[0];
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+    if (drive < 'A' || drive > 'Z') return std::nullopt;
+    return drive;
+}
+
 std::string DriveMapped(std::string_view dosName) {
     std::string_view name = DosNameOf(dosName);
-    char drive = name.empty() ? '\0' : name[0];
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
-    if (name.size() >= 2 && drive >= 'A' && drive <= 'Z' && name[1] == ':') {
-        std::string root = EnvironmentValue(std::string("GLIMLIST_DRIVE_") + drive);
+    if (std::optional<char> drive = DriveLetterOf(name)) {
+        std::string root = EnvironmentValue(std::string("GLIMLIST_DRIVE_") + *drive);
         if (!root.empty()) return root + std::string(name.substr(2));
     }
     return std::string(name);

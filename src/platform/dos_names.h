@@ -3,6 +3,7 @@
 // Shared by the platform sources only; nothing above the platform layer uses it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace os {
 
 // The name as DOS takes it: at most its first 79 characters, ending at a NUL byte.
 std::string_view DosNameOf(std::string_view name);
+
+// The drive a DOS name begins with ("c:" gives C), in capitals; nothing when it names none.
+std::optional<char> DriveLetterOf(std::string_view dosName);
 
 // The DOS name with a leading drive letter and colon replaced by the value of
 // GLIMLIST_DRIVE_<X> (the folder that stands for the host's drive X) when that is set.

@@ -1,5 +1,5 @@
-// The platform's rules that hold on every system: the DOS name cut, ASCII case folding, the
-// search patterns and the environment-entry match. They run on every build.
+// The platform's rules that hold on every system: the DOS name cut, the drive letter, ASCII
+// case folding, the search patterns and the environment-entry match. They run on every build.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -26,6 +26,32 @@ TEST(DosNameOf, CutsAtTheFirstNulThenAtSeventyNineCharacters) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(os::DosNameOf(c.name)), c.expected) << c.name.size();
+}
+
+TEST(DriveLetterOf, ALetterAndAColonAtTheStartInCapitals) {
+    struct Case {
+        std::string name;
+        std::optional<char> drive;
+    };
+    const Case cases[] = {
+        {"C:\\BBS", 'C'},
+        {"c:\\bbs", 'C'},
+        {"z:", 'Z'},
+        {"A:FILE", 'A'},
+        {"C", std::nullopt},
+        {":", std::nullopt},
+        {"", std::nullopt},
+        {"1:\\X", std::nullopt},
+        {"@:", std::nullopt},
+        {"[:", std::nullopt},
+        {"`:", std::nullopt},
+        {"{:", std::nullopt},
+        {"CC:", std::nullopt},
+        {"\x8E:", std::nullopt},
+        {"\\C:", std::nullopt},
+        {std::string("\0C:", 3), std::nullopt},  // the name ends at its NUL
+    };
+    for (const Case& c : cases) EXPECT_EQ(os::DriveLetterOf(c.name), c.drive) << c.name;
 }
 
 TEST(FoldCase, MakesOnlyTheAsciiCapitalsSmall) {
