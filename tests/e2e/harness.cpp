@@ -199,13 +199,33 @@ RunResult RunOther(const std::string& program, const std::vector<std::string>& a
     return Wait(StartOther(program, args, env, cwd, cwd / ".glimlist-stdout"), timeoutSeconds);
 }
 
+namespace {
+
+// The ELF class, byte order and machine of a file (bytes 4, 5, 18 and 19), "" if it is no ELF file.
+std::string ElfKind(const fs::path& file) {
+    std::string head = ReadAll(file).substr(0, 20);
+    if (head.size() < 20 || head.compare(0, 4,
+                                         "\x7f"
+                                         "ELF") != 0)
+        return {};
+    return {head[4], head[5], head[18], head[19]};
+}
+
+}  // namespace
+
 std::string FakeTimeLibrary() {
+    // The one for this machine's programs: with another architecture's installed beside it
+    // (libfaketime:i386 for 32-bit Wine, say), the first one found may be that one.
+    const std::string own = ElfKind("/proc/self/exe");
     std::error_code ec;
+    std::vector<fs::path> candidates{"/usr/lib/faketime/libfaketime.so.1"};
     for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
-        fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
-        if (fs::exists(lib, ec)) return lib.string();
+        candidates.push_back(dir.path() / "faketime" / "libfaketime.so.1");
     }
-    return fs::exists("/usr/lib/faketime/libfaketime.so.1", ec) ? "/usr/lib/faketime/libfaketime.so.1" : "";
+    for (const fs::path& lib : candidates) {
+        if (fs::exists(lib, ec) && (own.empty() || ElfKind(lib) == own)) return lib.string();
+    }
+    return {};
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -348,41 +348,15 @@ TEST_F(RefreshWatch, AThousandAppendsAreAllListedFromAFewRuns) {
     EXPECT_LE(Runs(r.out), 20) << r.out;
 }
 
-// True when the file is a 32-bit Windows program (its PE header names the i386 machine).
-bool Windows32Program(const fs::path& file) {
-    const std::string bytes = ReadAll(file).substr(0, 4096);
-    if (bytes.size() < 64 || bytes.compare(0, 2, "MZ") != 0) return false;
-    std::uint32_t header = 0;
-    for (int i = 3; i >= 0; --i)
-        header = header << 8 | static_cast<unsigned char>(bytes[60 + static_cast<std::size_t>(i)]);
-    return header + 6 <= bytes.size() && bytes.compare(header, 6, std::string("PE\0\0\x4c\x01", 6)) == 0;
-}
-
 TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
-    if ((ForeignProgram() && !UnderWine()) || StaticProgram()) {
-        GTEST_SKIP() << "this machine's libfaketime cannot preload into it";
-    }
-    std::string faketime = FakeTimeLibrary();
+    // Wine times a program's waits by its wineserver's clock, which a preloaded fake clock
+    // does not reliably reach: the watch's wait for midnight would end by the real one.
+    if (UnderWine()) GTEST_SKIP() << "Wine times waits by its wineserver's clock, out of libfaketime's reach";
+    if (ForeignProgram() || StaticProgram()) GTEST_SKIP() << "this machine's libfaketime cannot preload into it";
+    const std::string faketime = FakeTimeLibrary();
     if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
-    if (UnderWine()) {
-        // Wine times a program's waits by its wineserver's clock, so the fake clock goes to a
-        // wineserver of its own too, in a prefix of its own: the build's, its files linked.
-        const fs::path shared = fs::path(ProgramFile()).parent_path() / "wineprefix";
-        if (!fs::exists(shared / ".prepared")) GTEST_SKIP() << "no prepared Wine prefix beside the program";
-        if (Windows32Program(ProgramFile()) && !fs::exists("/usr/lib/i386-linux-gnu/faketime/libfaketime.so.1")) {
-            GTEST_SKIP() << "32-bit Wine needs the 32-bit libfaketime: install libfaketime:i386";
-        }
-        std::error_code ec;
-        fs::copy(shared, root / "wineprefix",
-                 fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks,
-                 ec);
-        if (ec) GTEST_SKIP() << "the Wine prefix cannot be linked into " << root << ": " << ec.message();
-        env["WINEPREFIX"] = (root / "wineprefix").string();
-        faketime = "/usr/$LIB/faketime/libfaketime.so.1";  // each process's own, 32 or 64 bits
-    }
-    // A clock some seconds before a midnight, for the watch and the glimlist runs it starts
-    // alike: more under Wine, whose new wineserver takes its time.
-    const long long before = UnderWine() ? 30 : 10;
+    // A clock some seconds before a midnight, for the watch and the glimlist runs it starts alike.
+    const long long before = 10;
     using namespace std::chrono;
     const auto now = system_clock::now();
     const auto midnight = floor<days>(now) + days(1);
@@ -400,7 +374,6 @@ TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
     env["LD_PRELOAD"] = faketime;
     env["TZ"] = "UTC";
     env["FAKETIME"] = (offset < 0 ? "" : "+") + std::to_string(offset);
-    if (UnderWine()) RunWords({});  // starts the prefix's wineserver, on the fake clock
     Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
     EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "OLDDAY.ZIP", std::chrono::seconds(before)))
         << ReadAll(Gen() / "NEWFILES.BBS");
@@ -409,9 +382,6 @@ TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS").find("OLDDAY.ZIP"), std::string::npos);
     RunResult r = Stop(watch);
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    if (UnderWine()) {  // the prefix's own wineserver goes with it, not half a minute later
-        EXPECT_EQ(std::system(("WINEPREFIX='" + env["WINEPREFIX"] + "' wineserver -k").c_str()), 0);
-    }
 }
 
 }  // namespace
