@@ -1,15 +1,15 @@
-# Install rules and packages. `cmake --install` puts glimlist and glimview in bin/ and, off
-# Windows, the man pages in share/man/man1/; cpack makes a .deb on Linux and, for the
-# Windows build, a .zip with the two .exe files, the README and the man pages as text.
+# Install rules and packages. `cmake --install` puts glimlist, glimlist-refresh and glimview in
+# bin/ and, off Windows, the man pages in share/man/man1/; cpack makes a .deb on Linux and, for
+# the Windows build, a .zip with the three .exe files, the README and the man pages as text.
 include(GNUInstallDirs)
 
-install(TARGETS glimlist)
+install(TARGETS glimlist glimlist-refresh)
 
 # A Release build, the one that is packaged and installed, is hardened as Debian builds its
 # packages: fortified C library calls, stack protection, relocations bound and made
 # read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
 if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
-  set(hardened glimlist glimview glimlist-sample-host glimcore glimviewcore hostfixture)
+  set(hardened glimlist glimlist-refresh glimview glimlist-sample-host glimcore glimviewcore hostfixture)
   if(TARGET glimlist-static)
     list(APPEND hardened glimlist-static)
   endif()
@@ -17,7 +17,7 @@ if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
   endforeach()
-  foreach(program glimlist glimview glimlist-sample-host)
+  foreach(program glimlist glimlist-refresh glimview glimlist-sample-host)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
 endif()
@@ -67,8 +67,6 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # The README's Windows section points here, and the README opens with the picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
-  # The batch file that replaces the shown bulletin only after a good run (docs/windows.md).
-  install(PROGRAMS ${PROJECT_SOURCE_DIR}/dist/windows/glimlist-refresh.bat DESTINATION bin)
 else()
   add_subdirectory(dist)
   set(CPACK_GENERATOR DEB TGZ)

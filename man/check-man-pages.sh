@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the man pages in DIR against the sources in SRC: each renders without a warning
 # from groff (and from man, when it is there), and glimlist.1 lists exactly the failure
-# sites of report/failure_sites.h and shows every console message the program writes.
+# sites of report/failure_sites.h and shows every console message the program writes, and
+# glimlist-refresh.1 every line of glimlist-refresh's report.
 set -euo pipefail
 dir=$1
 src=$2
@@ -31,11 +32,19 @@ if [[ ${in_code} != "${in_page}" ]]; then
   diff <(echo "${in_code}") <(echo "${in_page}") || true
 fi
 
-# The console messages: the banner and every "* ..." text in the sources.
-mapfile -t messages < <(grep -rhoE '"(\* |-_-_\[)[^"]*"' "${src}" | sed -E 's/^"|"$//g' | sort -u)
+# The console messages: the banner and every "* ..." text in glimlist's sources.
+mapfile -t messages < <(grep -rhoE --exclude-dir=refresh '"(\* |-_-_\[)[^"]*"' "${src}" | sed -E 's/^"|"$//g' | sort -u)
 ((${#messages[@]} >= 6)) || fail "found only ${#messages[@]} console messages in ${src}"
 for message in "${messages[@]}" "Done" "Runtime error "; do
   grep -qF -- "${message}" <<<"${rendered}" || fail "glimlist.1 does not show: ${message}"
+done
+
+# glimlist-refresh(1) shows every line of glimlist-refresh's own report.
+rendered=$(groff -man -Tutf8 -rLL=250n -P-cbou "${dir}/glimlist-refresh.1")
+mapfile -t messages < <(grep -rhoE '"\* [^"]*"' "${src}/refresh" | sed -E 's/^"|"$//g' | sort -u)
+((${#messages[@]} >= 10)) || fail "found only ${#messages[@]} report lines in ${src}/refresh"
+for message in "${messages[@]}"; do
+  grep -qF -- "${message}" <<<"${rendered}" || fail "glimlist-refresh.1 does not show: ${message}"
 done
 
 ((status == 0)) && echo "man pages render cleanly and match the program"

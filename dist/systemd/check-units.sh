@@ -2,18 +2,21 @@
 # Runs the .deb's systemd units as a sysop would, under a real systemd: boots a minimal
 # Debian in a container (debootstrap, systemd-nspawn), installs the .deb there, puts the
 # sample host in /srv/bbs owned by a user bbs, then checks that glimlist@1.service refuses
-# to run as root and writes the bulletin as bbs once a drop-in names that user, keeping the
-# shown bulletin's permission bits; that a reader never finds the shown bulletin cut or
-# missing while it is made again and again from a log of 20,000 of today's uploads (node 2);
-# that a run failing on a log cut inside a record leaves the shown bulletin as it was; that
-# with glimlist@1.path an upload is in the shown bulletin within 5 s and a burst of 1,000
-# leaves the path unit waiting and lists them all; and that glimlist@1.timer waits for
-# the next hour. Usage: check-units.sh DEB SAMPLEHOST BENCHHOST (the fixture programs of a native
-# build, glimlist-samplehost and glimlist-benchhost; run as root).
+# to run as root and, through glimlist-refresh, writes the bulletin as bbs once a drop-in
+# names that user, keeping the shown bulletin's permission bits; that a reader never finds
+# the shown bulletin cut or missing while it is made again and again from a log of 20,000 of
+# today's uploads (node 2); that a run failing on a log cut inside a record leaves the shown
+# bulletin as it was; that nodes 1 and 2, whose bulletins share a folder, each keep their own
+# whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
+# the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
+# them all; and that glimlist@1.timer waits for the next hour. Usage: check-units.sh DEB
+# SAMPLEHOST BENCHHOST (the fixture programs of a native build, glimlist-samplehost and
+# glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
 samplehost=$(realpath "$2")
 benchhost=$(realpath "$3")
+# shellcheck disable=SC1091 # found beside this script when it runs, not where shellcheck looks
 source "$(dirname "$0")/../../tools/packages.sh"
 need_packages debootstrap systemd-container
 
@@ -63,6 +66,7 @@ state=$(in_container timeout 60 systemctl is-system-running --wait || true)
 [[ ${state} == running || ${state} == degraded ]] ||
   { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; exit 1; }
 
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   dpkg -i /root/glimlist.deb >/dev/null
   useradd --system --home-dir /srv/bbs bbs
@@ -128,6 +132,7 @@ stop="${root}/root/reader.stop"
 ) &
 reader=$!
 started=${SECONDS}
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c 'for _ in $(seq 100); do systemctl start glimlist@2.service; done' ||
   { touch "${stop}"; wait "${reader}"; echo "a refresh of node 2 failed"; exit 1; }
 touch "${stop}"
@@ -141,6 +146,7 @@ echo "100 refreshes of a 20,000-upload bulletin in $((SECONDS - started)) s: ${r
 cp "${log}" "${root}/root/upload.dat"
 cp "${shown}" "${root}/root/shown.bbs"
 truncate -s -50 "${log}"
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
   if systemctl start glimlist@1.service 2>/dev/null; then
@@ -153,7 +159,41 @@ in_container bash -euo pipefail -c '
 cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
 cp "${root}/root/upload.dat" "${log}"
 
+# Nodes 1 and 2 share C:\BBS\GEN (NEWFILES.BBS and NEWFILES.2): both timers fire in the same
+# second, every 5 s for a while, and a reader of each bulletin must always find it whole and
+# its own node's.
+own() { finished "$1" && grep -aq "24hrStats node$2 |" "$1"; }
+in_container bash -euo pipefail -c '
+  mkdir -p /etc/systemd/system/glimlist@.timer.d
+  printf "[Timer]\nOnCalendar=\nOnCalendar=*:*:0/5\nPersistent=false\n" >/etc/systemd/system/glimlist@.timer.d/often.conf
+  systemctl daemon-reload
+  systemctl start glimlist@1.timer glimlist@2.timer
+'
+cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+reads=0 bad=0
+started=${SECONDS}
+while ((SECONDS - started < 20)); do
+  own "${shown}" 1 || bad=$((bad + 1))
+  own "${shown2}" 2 || bad=$((bad + 1))
+  reads=$((reads + 2))
+done
+in_container bash -euo pipefail -c '
+  systemctl stop glimlist@1.timer glimlist@2.timer
+  rm -r /etc/systemd/system/glimlist@.timer.d
+  systemctl daemon-reload
+'
+for node in 1 2; do
+  runs=$(in_container journalctl --after-cursor="${cursor}" -u "glimlist@${node}.service" --no-pager -o cat |
+    grep -c "is replaced by the new bulletin" || true)
+  ((runs >= 2)) || { echo "node ${node}'s timer made ${runs} bulletins in 20 s"; exit 1; }
+  ! in_container systemctl is-failed -q "glimlist@${node}.service" || { echo "glimlist@${node}.service failed"; exit 1; }
+done
+echo "both timers at once for 20 s: ${reads} reads, ${bad} cut, missing or another node's"
+((bad == 0)) || { echo "a reader found a bulletin cut, missing or another node's"; exit 1; }
+[[ ! -e ${shown}.\$\$\$ && ! -e ${shown2}.\$\$\$ ]] || { echo "a staging file is left: $(ls "$(dirname "${shown}")")"; exit 1; }
+
 # On each upload: the path unit, its log named in a drop-in as the sysop would.
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   mkdir -p /etc/systemd/system/glimlist@1.path.d
   printf "[Path]\nPathChanged=\nPathChanged=/srv/bbs/c/BBS/LOGS/UPLOAD.DAT\n" >/etc/systemd/system/glimlist@1.path.d/log.conf
@@ -180,7 +220,12 @@ done
 in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path stopped after a burst of uploads"; exit 1; }
 ! in_container systemctl is-failed -q glimlist@1.service || { echo "glimlist@1.service failed in a burst of uploads"; exit 1; }
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
-((listed == 1000)) || { echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst"; exit 1; }
+if ((listed != 1000)); then
+  echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
+    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | head -n 25 | tr '\n' ' ')"
+  in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | tail -n 40
+  exit 1
+fi
 journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
 starts=$(grep -c "^Finished" <<<"${journal}" || true)
 echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \
@@ -190,6 +235,7 @@ sleep 2
 again=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | grep -c "^Finished" || true)
 ((again == starts)) || { echo "glimlist@1.service keeps starting with no upload: ${starts}, then ${again} starts"; exit 1; }
 
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   systemctl enable --now glimlist@1.timer 2>/dev/null
   next=$(systemctl list-timers --no-pager --no-legend glimlist@1.timer)
@@ -199,4 +245,4 @@ in_container bash -euo pipefail -c '
 kill -s SIGRTMIN+4 "${pid1}"  # systemd powers off on this signal
 wait "${nspawn}" || true
 nspawn=
-echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run; the path unit and the timer wait"
+echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run, each node its own; the path unit and the timer wait"

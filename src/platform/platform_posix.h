@@ -1,5 +1,6 @@
 // What the POSIX platform sources share among themselves: errno in DOS numbers, the whole
-// write, and the resolver glimlist's file calls use. Nothing outside src/platform includes it.
+// write, the resolver glimlist's file calls use, and the pipe that wakes the refresh's waits. Nothing outside
+// src/platform includes it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,13 @@ std::uint16_t DosErrorOfErrno(int error);
 // Writes all size bytes to the descriptor, again after an interrupted call; a write that
 // stores nothing gives 101.
 std::uint16_t WriteAll(int fd, const char* data, std::size_t size);
+
+// The reading end of the pipe that wakes glimlist-refresh's waits: a stop asked for, or a
+// child that ended.
+int WakeReader();
+
+// Empties that pipe.
+void DrainWakes();
 
 // The resolver the name-taking file calls share: one for the process, which is one run.
 NameResolver& RunNames();

@@ -33,6 +33,33 @@ bool IsReadOnly(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
+// Opens the name without waiting on a FIFO or device and keeps it only when it is an ordinary
+// file: anything else gives 5 at once. The descriptor then blocks again as usual.
+std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
+    int fd = open(r.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == ENXIO) return kAccessDenied;  // a FIFO with no reader, a device without its unit
+    if (fd < 0) return OpenError(errno, r);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kAccessDenied;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        int error = errno;
+        close(fd);
+        return DosErrorOfErrno(error);
+    }
+    file.handle = fd;
+    return 0;
+}
+
+// True when the name leads to something that exists and is no ordinary file.
+bool IsNoOrdinaryFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::uint16_t DosErrorOfErrno(int error) {
@@ -72,33 +99,21 @@ std::uint16_t WriteAll(int fd, const char* data, std::size_t size) {
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     NativeName r = ResolveName(RunNames(), dosName);
     if (IsReadOnly(r.path)) return kAccessDenied;
-    int fd = open(r.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EROFS) fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return OpenError(errno, r);
-    file.handle = fd;
-    return 0;
+    std::uint16_t error = OpenOrdinary(r, O_RDWR, file);
+    if (error == kWriteProtected) error = OpenOrdinary(r, O_RDONLY, file);  // a read-only medium (EROFS)
+    return error;
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {
-    NativeName r = ResolveName(RunNames(), dosName);
-    int fd = open(r.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return OpenError(errno, r);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        return kAccessDenied;
-    }
-    file.handle = fd;
-    return 0;
+    return OpenOrdinary(ResolveName(RunNames(), dosName), O_RDONLY, file);
 }
 
 std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
     NativeName r = ResolveName(RunNames(), dosName);
-    if (IsReadOnly(r.path)) return kAccessDenied;
-    int fd = open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return OpenError(errno, r);
+    // Tested before the open, whose O_TRUNC would otherwise reach a device.
+    if (IsReadOnly(r.path) || IsNoOrdinaryFile(r.path)) return kAccessDenied;
+    if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
     NoteCreated(RunNames(), r);
-    file.handle = fd;
     return 0;
 }
 

@@ -37,4 +37,8 @@ inline DWORD ChunkOf(std::size_t size) {
 // Writes all size bytes to the handle; a write that stores nothing gives 101.
 std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size);
 
+// The event that a stop of glimlist-refresh sets (manual reset; nullptr before
+// StartStopHandling).
+HANDLE StopEvent();
+
 }  // namespace os

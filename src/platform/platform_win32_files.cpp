@@ -20,8 +20,14 @@ bool IsReadOnly(const std::wstring& name) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Keeps an opened handle only when it is a file on a disk: a pipe, the console or another
+// device gives 5.
 std::uint16_t Opened(HANDLE handle, File& file) {
     if (handle == INVALID_HANDLE_VALUE) return LastDosError();
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return kAccessDenied;
+    }
     file.handle = reinterpret_cast<std::intptr_t>(handle);
     return 0;
 }

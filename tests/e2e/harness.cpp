@@ -209,6 +209,55 @@ RunResult RunHelper(const std::string& program, const std::vector<std::string>& 
 
 }  // namespace
 
+std::string RefreshProgramFile() {
+    fs::path program = Program();
+    return (program.parent_path() / ("glimlist-refresh" + program.extension().string())).string();
+}
+
+Child StartOther(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile) {
+    Child child;
+    child.outFile = outFile;
+    int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    child.pid = Spawn(args, env, cwd, fd, false, -1, program, false, -1, fd);  // stderr to the same file
+    close(fd);
+    return child;
+}
+
+RunResult RunOther(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, const fs::path& cwd, int timeoutSeconds) {
+    return Wait(StartOther(program, args, env, cwd, cwd / ".glimlist-stdout"), timeoutSeconds);
+}
+
+namespace {
+
+// The ELF class, byte order and machine of a file (bytes 4, 5, 18 and 19), "" if it is no ELF file.
+std::string ElfKind(const fs::path& file) {
+    std::string head = ReadAll(file).substr(0, 20);
+    if (head.size() < 20 || head.compare(0, 4,
+                                         "\x7f"
+                                         "ELF") != 0)
+        return {};
+    return {head[4], head[5], head[18], head[19]};
+}
+
+}  // namespace
+
+std::string FakeTimeLibrary() {
+    // The one for this machine's programs: with another architecture's installed beside it
+    // (libfaketime:i386 for 32-bit Wine, say), the first one found may be that one.
+    const std::string own = ElfKind("/proc/self/exe");
+    std::error_code ec;
+    std::vector<fs::path> candidates{"/usr/lib/faketime/libfaketime.so.1"};
+    for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
+        candidates.push_back(dir.path() / "faketime" / "libfaketime.so.1");
+    }
+    for (const fs::path& lib : candidates) {
+        if (fs::exists(lib, ec) && (own.empty() || ElfKind(lib) == own)) return lib.string();
+    }
+    return {};
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const fs::path& cwd) {
     return RunHelper(program, args, env, cwd, false);

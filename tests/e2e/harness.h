@@ -92,6 +92,21 @@ Child Start(const std::vector<std::string>& words, const std::map<std::string, s
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const fs::path& cwd);
 
+// The glimlist-refresh beside the program under test (glimlist-refresh.exe beside glimlist.exe).
+std::string RefreshProgramFile();
+
+// Starts another program (through the same emulator) with the arguments in cwd; its standard
+// output and standard error both go to outFile.
+Child StartOther(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile);
+
+// Runs another program to its end as StartOther starts it (killed after timeoutSeconds).
+RunResult RunOther(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, const fs::path& cwd, int timeoutSeconds = 120);
+
+// libfaketime from Debian's faketime package, wherever the multiarch directory is ("" if none).
+std::string FakeTimeLibrary();
+
 // Runs glimlist (through its emulator or loader, if any) with the words under this machine's
 // /usr/bin/prlimit and the limit, "--nofile=4" say.
 RunResult RunLimited(const std::string& limit, const std::vector<std::string>& words,

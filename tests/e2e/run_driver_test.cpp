@@ -130,14 +130,16 @@ TEST_F(ConsoleRun, AConsoleThatCannotBeWrittenEndsTheRunWithTheWritesError) {
 
 class UserBreakRun : public HostTest {};
 
-// The run is held on a header that is a FIFO nobody writes to: it has created the
-// bulletin and is opening the header when the break comes.
+// The run is held reading a header of 64 GiB of zeros without a line end (a sparse file,
+// seconds of reading): it has created the bulletin and is copying the header when the break
+// comes.
 TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
-    if (UnderWine()) GTEST_SKIP() << "needs POSIX signals and a FIFO";
+    if (UnderWine()) GTEST_SKIP() << "needs POSIX signals";
     WriteConfig();
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}});
     WriteStats();
-    ASSERT_EQ(mkfifo((root / "HEADER.TXT").c_str(), 0644), 0);
+    Write("HEADER.TXT", "");
+    fs::resize_file(root / "HEADER.TXT", std::uintmax_t{64} << 30);
     for (int sig : {SIGINT, SIGQUIT}) {
         fs::remove(root / "BULLETIN.TXT");
         Child child = Start(kNormalWords, env, root, root / ".stdout");
@@ -149,18 +151,6 @@ TEST_F(UserBreakRun, EndsTheRunWith255AndNoReport) {
         EXPECT_EQ(r.exitCode, 255) << "signal " << sig;
         EXPECT_EQ(r.out, kBanner) << "signal " << sig;  // the text written so far, no report
     }
-}
-
-// libfaketime from Debian's faketime package, wherever the multiarch directory is.
-std::string FakeTimeLibrary() {
-    std::error_code ec;
-    const fs::path own = fs::path("/usr/lib") / GLIMLIST_MULTIARCH / "faketime" / "libfaketime.so.1";
-    if (fs::exists(own, ec)) return own.string();
-    for (const auto& dir : fs::directory_iterator("/usr/lib", ec)) {
-        fs::path lib = dir.path() / "faketime" / "libfaketime.so.1";
-        if (fs::exists(lib, ec)) return lib.string();
-    }
-    return fs::exists("/usr/lib/faketime/libfaketime.so.1", ec) ? "/usr/lib/faketime/libfaketime.so.1" : "";
 }
 
 class TodayStampRun : public HostTest {};

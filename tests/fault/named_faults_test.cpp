@@ -128,11 +128,12 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
     WriteConfig();
     WriteStats();
     WriteLog({{"C:\\FILES\\A.ZIP", Today()}, {"C:\\FILES\\OLD.ZIP", "01-01-90"}});
-    ASSERT_EQ(mkfifo((root / "HEADER.TXT").c_str(), 0644), 0);
+    // A header of 256 MiB of zeros without a line end (a sparse file): the run spends about a
+    // second copying it, after it has opened the log and created the bulletin.
+    Write("HEADER.TXT", "");
+    fs::resize_file(root / "HEADER.TXT", std::uintmax_t{256} << 20);
     Child child = Start(kWords, env, root, root / ".stdout");
-    // The open for writing returns once the run has opened the header for reading.
-    int header = open((root / "HEADER.TXT").c_str(), O_WRONLY);
-    ASSERT_GE(header, 0) << std::strerror(errno);
+    ASSERT_TRUE(WaitForFile(root / "BULLETIN.TXT")) << "the run never reached the header";
     {
         std::string more = UploadLogBytes({{"C:\\FILES\\B.ZIP", Today()}, {"C:\\FILES\\C.ZIP", Today()}});
         FILE* log = std::fopen((C() / "BBS" / "LOGS" / "UPLOAD.DAT").c_str(), "ab");
@@ -140,13 +141,11 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
         std::fwrite(more.data(), 1, more.size(), log);
         std::fclose(log);
     }
-    ASSERT_EQ(write(header, "WAITED\r\n", 8), 8);
-    close(header);
-    RunResult r = Wait(child, 60);
+    RunResult r = Wait(child, 120);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());
     const std::string line = Entries({"A.ZIP", "B.ZIP", "C.ZIP"});  // 18 visible: 30 spaces on 79
-    EXPECT_EQ(Bulletin(), "WAITED\r\n" + std::string(30, ' ') + line + "\r\n\r\n" + ZeroStatsTail());
+    EXPECT_EQ(Bulletin(), std::string(255, '\0') + "\r\n" + std::string(30, ' ') + line + "\r\n\r\n" + ZeroStatsTail());
 }
 
 // User breaks at random moments of a long run, from the banner on: each ends the run at

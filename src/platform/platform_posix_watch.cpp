@@ -1,0 +1,99 @@
+// Watching the host's upload log on POSIX systems: inotify on the log's folder, the log's
+// state from stat(2), and the local clock for midnight.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform_posix.h"
+
+namespace os {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Reads every event waiting on the watch; true when there was one.
+bool DrainEvents(int fd) {
+    alignas(inotify_event) char events[16384];
+    bool any = false;
+    while (read(fd, events, sizeof events) > 0) any = true;
+    return any;
+}
+
+std::int64_t NanosecondsOf(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return DosErrorOfErrno(errno);
+    // Not IN_CLOSE_WRITE: glimlist opens the log for reading and writing, and closes it.
+    const std::uint32_t events =
+        IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (inotify_add_watch(fd, FolderOf(ResolveName(names, dosName).path).c_str(), events) < 0) {
+        int error = errno;
+        close(fd);
+        return DosErrorOfErrno(error);
+    }
+    watch.handle = fd;
+    return 0;
+}
+
+WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
+    std::int64_t deadline = SteadyMilliseconds() + timeoutMs;
+    while (!StopAsked()) {
+        std::int64_t left = deadline - SteadyMilliseconds();
+        if (left <= 0) return WatchEvent::Quiet;
+        struct pollfd waits[2] = {{WakeReader(), POLLIN, 0}, {static_cast<int>(watch.handle), POLLIN, 0}};
+        int n = poll(waits, watch.handle >= 0 ? 2 : 1, static_cast<int>(left));
+        if (n < 0 && errno != EINTR) return WatchEvent::Quiet;
+        if (waits[0].revents != 0) DrainWakes();
+        if (watch.handle >= 0 && waits[1].revents != 0 && DrainEvents(static_cast<int>(watch.handle))) {
+            return WatchEvent::Changed;
+        }
+    }
+    return WatchEvent::Stop;
+}
+
+void EndWatch(Watch& watch) {
+    if (watch.handle >= 0) close(static_cast<int>(watch.handle));
+    watch.handle = -1;
+}
+
+std::string FileStateOf(NameResolver& names, std::string_view dosName) {
+    struct stat st;
+    if (stat(ResolveName(names, dosName).path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(NanosecondsOf(st.st_mtim)) + ":" + std::to_string(NanosecondsOf(st.st_ctim));
+}
+
+std::int64_t MillisecondsToMidnight() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t seconds = now.tv_sec;
+    struct tm local;
+    std::memset(&local, 0, sizeof local);
+    localtime_r(&seconds, &local);
+    local.tm_mday += 1;
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    time_t midnight = mktime(&local);
+    std::int64_t ms = (static_cast<std::int64_t>(midnight) - now.tv_sec) * 1000 - now.tv_nsec / 1000000;
+    return ms > 0 ? ms : 1;
+}
+
+std::int64_t SteadyMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace os

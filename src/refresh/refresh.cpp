@@ -1,0 +1,116 @@
+// One refresh: the lock, the staging file, the glimlist run and, only for a complete bulletin,
+// the rename over the shown one; and the names that belong to one shown bulletin.
+#include "refresh/refresh.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::string_view kStagingSuffix = ".$$$";
+constexpr std::string_view kLockSuffix = ".lck";
+constexpr std::size_t kLongestDosName = 79;
+// The last line of every complete bulletin: the closing line, 0x01 and CR LF.
+constexpr std::string_view kClosingLine = "\x01\r\n";
+
+bool EndsIgnoringCase(const std::string& text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        char a = text[text.size() - end.size() + i], b = end[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string Number(int n) { return std::to_string(n); }
+
+// Lets the staging file and the lock go, and gives the exit status.
+int Finish(os::Staging& staging, int status) {
+    os::DiscardStaging(staging);
+    os::UnlockBulletin(staging);
+    return status;
+}
+
+}  // namespace
+
+std::string NameOnDisk(const std::string& dosName) {
+    os::NameResolver names;
+    return os::ResolveName(names, dosName).path;
+}
+
+std::string StagingNameOf(const std::string& shown) { return shown + std::string(kStagingSuffix); }
+
+std::string LockNameOf(const std::string& shown) { return shown + std::string(kLockSuffix); }
+
+std::string StagingProblem(const std::string& shown) {
+    if (shown.empty()) return "an empty bulletin name";
+    if (EndsIgnoringCase(shown, kStagingSuffix)) {
+        return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
+    }
+    if (StagingNameOf(shown).size() > kLongestDosName) {
+        return "the staging name " + StagingNameOf(shown) + " is longer than the 79 characters of a DOS name";
+    }
+    return {};
+}
+
+int RefreshBulletin(const RefreshJob& job) {
+    os::NameResolver names;  // the disk as it is now, for this refresh alone
+    const std::string stagingDos = StagingNameOf(job.shown);
+    const std::string shownFile = os::ResolveName(names, job.shown).path;
+    os::Staging staging;
+    if (std::uint16_t error = os::LockBulletin(names, LockNameOf(job.shown), staging)) {
+        os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (error " +
+                       Number(error) + "): " + shownFile + " is left as it was");
+        return 1;
+    }
+    if (std::uint16_t error = os::CreateStaging(names, stagingDos, staging)) {
+        os::ReportLine("* Cannot create the staging file " + os::ResolveName(names, stagingDos).path + " (error " +
+                       Number(error) + "): " + shownFile + " is left as it was");
+        return Finish(staging, 1);
+    }
+    const std::string stagingFile = staging.path;
+    os::Process glimlist;
+    if (std::uint16_t error = os::StartProgram(job.program, {job.node, stagingDos, job.header}, glimlist)) {
+        os::ReportLine("* Cannot start " + job.program + " (error " + Number(error) + "): " + shownFile +
+                       " is left as it was");
+        return Finish(staging, 1);
+    }
+    int status = 1;
+    if (std::uint16_t error = os::WaitForProgram(glimlist, status)) {
+        os::ReportLine("* Lost " + job.program + " (error " + Number(error) + "): " + shownFile + " is left as it was");
+        return Finish(staging, 1);
+    }
+    if (status != 0) {
+        os::ReportLine("* glimlist ended with " + Number(status) + ": " + shownFile + " is left as it was, " +
+                       stagingFile + " is removed");
+        return Finish(staging, status);
+    }
+    bool ours = false;
+    std::uint64_t size = 0;
+    std::string tail;
+    std::uint16_t error = os::InspectStaging(staging, ours, size, tail);
+    if (error != 0 || !ours) {
+        os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
+                       " is left as it was");
+        return Finish(staging, 1);
+    }
+    if (size == 0) {
+        os::ReportLine("* glimlist made no bulletin: " + shownFile + " is left as it is");
+        return Finish(staging, 0);
+    }
+    if (tail != kClosingLine) {
+        os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +
+                       " is left as it was, " + stagingFile + " is removed");
+        return Finish(staging, 1);
+    }
+    std::string note;
+    if (std::uint16_t failed = os::PublishStaging(names, staging, job.shown, note)) {
+        os::ReportLine("* " + shownFile + " cannot be replaced (error " + Number(failed) + "): it is left as it was, " +
+                       stagingFile + " is removed");
+        return Finish(staging, 1);
+    }
+    if (!note.empty()) os::ReportLine("* Warning: " + note);
+    os::ReportLine("* " + shownFile + " is replaced by the new bulletin");
+    return Finish(staging, 0);
+}

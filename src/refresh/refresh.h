@@ -1,0 +1,29 @@
+// One refresh of a node's shown bulletin: glimlist makes it under a staging name of its own,
+// and only a complete bulletin made by this run takes the shown one's place.
+#pragma once
+
+#include <string>
+
+// What a refresh is told: the three words glimlist takes, and the glimlist to run.
+struct RefreshJob {
+    std::string node;
+    std::string shown;  // the shown bulletin's DOS name, at most 75 characters
+    std::string header;
+    std::string program;  // the glimlist beside glimlist-refresh
+};
+
+// The file a DOS name stands for on this system, found on the disk as it is now: for reports.
+std::string NameOnDisk(const std::string& dosName);
+
+// The staging name that belongs to the shown bulletin alone: its whole name and ".$$$".
+std::string StagingNameOf(const std::string& shown);
+
+// The name of the lock file that makes two refreshes of one bulletin take turns.
+std::string LockNameOf(const std::string& shown);
+
+// Why glimlist-refresh cannot stage the shown bulletin beside itself ("" when it can).
+std::string StagingProblem(const std::string& shown);
+
+// Refreshes the bulletin once and gives the exit status: glimlist's, or 1 when glimlist
+// ended with 0 and the bulletin still could not be put in place.
+int RefreshBulletin(const RefreshJob& job);

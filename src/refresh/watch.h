@@ -1,0 +1,14 @@
+// The refresh that follows the upload log: once, with a run again for an upload that came
+// during a run; or (--watch) on every change of the log and at each local midnight, until the
+// sysop or the system asks it to stop.
+#pragma once
+
+#include "refresh/refresh.h"
+
+// Refreshes once, and again as long as the node's upload log changed during the run before;
+// gives the last run's exit status. Where the log cannot be found, one run.
+int RefreshWhileTheLogChanges(const RefreshJob& job);
+
+// Refreshes at once, then on every change of the upload log and at each new day; gives 0
+// after a stop, 1 when the upload log cannot be found.
+int WatchAndRefresh(const RefreshJob& job);

@@ -1,0 +1,388 @@
+// glimlist-refresh on a live host: each node's bulletin is put in place whole and only when
+// this run made it complete, under a staging name of its own, never through a link; a run
+// that fails or makes nothing changes nothing the callers see; --watch follows the log.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+class RefreshRun : public HostTest {
+   protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (ForeignProgram() && !UnderWine()) {
+            GTEST_SKIP() << "glimlist-refresh starts glimlist itself, which the cross build's emulator does not follow";
+        }
+        WriteHost({{"C:\\FILES\\GAME.ZIP", Today()}});
+        WriteConfig("2");
+        WriteStats({}, "2");
+        fs::create_directories(Gen());
+    }
+
+    fs::path Gen() const { return C() / "BBS" / "GEN"; }
+
+    // The file the refresh names in its report for a file of C:\BBS\GEN.
+    std::string Named(const std::string& name) const {
+        return HostPath(C()) + (UnderWine() ? "\\BBS\\GEN\\" : "/BBS/GEN/") + name;
+    }
+
+    // The bulletin of the host's one upload for the node.
+    std::string Expected(const std::string& node = "1") const {
+        return "HEADER\r\n" + std::string(35, ' ') + "@X05GAME.ZIP \r\n\r\n" + ZeroStatsTail(node);
+    }
+
+    std::vector<std::string> Words(const std::string& node = "1", const std::string& shown = "NEWFILES.BBS") const {
+        return {node, "C:\\BBS\\GEN\\" + shown, "HEADER.TXT"};
+    }
+
+    RunResult Refresh(const std::vector<std::string>& args) { return RunOther(RefreshProgramFile(), args, env, root); }
+
+    Child StartRefresh(const std::vector<std::string>& args, const std::string& out) {
+        return StartOther(RefreshProgramFile(), args, env, root, root / out);
+    }
+
+    // The names in C:\BBS\GEN.
+    std::set<std::string> GenFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Gen())) names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// The last line of a report, without its line end.
+std::string LastLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+}
+
+// Counts the runs of glimlist a refresh's report shows.
+int Runs(const std::string& report) {
+    int runs = 0;
+    for (std::size_t at = report.find(kBanner); at != std::string::npos; at = report.find(kBanner, at + 1)) ++runs;
+    return runs;
+}
+
+TEST_F(RefreshRun, PutsTheCompleteBulletinInPlaceAndLeavesNoStagingFile) {
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin");
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+TEST_F(RefreshRun, TwoNodesSharingAFolderEachShowTheirOwnWholeBulletinThroughSimultaneousRefreshes) {
+    for (const char* node : {"1", "2"}) {
+        ASSERT_EQ(Refresh(Words(node, node == std::string("1") ? "NEWFILES.BBS" : "NEWFILES.2")).exitCode, 0);
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int> reads{0}, wrong{0};
+    std::string firstWrong;
+    std::thread reader([&] {
+        while (running) {
+            for (const char* node : {"1", "2"}) {
+                bool exists = false;
+                std::string shown =
+                    ReadAll(Gen() / (node == std::string("1") ? "NEWFILES.BBS" : "NEWFILES.2"), &exists);
+                ++reads;
+                if (!exists || shown != Expected(node)) {
+                    if (wrong++ == 0) firstWrong = std::string("node ") + node + (exists ? ": " + shown : ": missing");
+                }
+            }
+        }
+    });
+    std::vector<Child> children;
+    for (int i = 0; i < 20; ++i) {
+        const bool one = i % 2 == 0;
+        children.push_back(
+            StartRefresh(Words(one ? "1" : "2", one ? "NEWFILES.BBS" : "NEWFILES.2"), "refresh" + std::to_string(i)));
+    }
+    for (const Child& child : children) {
+        RunResult r = Wait(child);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+    }
+    running = false;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads; the first: " << firstWrong;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected("1"));
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.2"), Expected("2"));
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.2", "NEWFILES.2.lck", "NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    const std::string before = ReadAll(Gen() / "NEWFILES.BBS");
+    ASSERT_EQ(before, Expected());
+
+    WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}, {"C:\\FILES\\LATE.ZIP", Today()}}, std::string(50, 'x'));
+    RunResult cut = Refresh(Words());
+    EXPECT_EQ(cut.exitCode, 100) << cut.out;
+    EXPECT_EQ(LastLine(cut.out), "* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " +
+                                     Named("NEWFILES.BBS.$$$") + " is removed");
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+
+    fs::remove(C() / "BBS" / "LOGS" / "UPLOAD.DAT");
+    RunResult missing = Refresh(Words());
+    EXPECT_EQ(missing.exitCode, 0) << missing.out;
+    EXPECT_EQ(missing.out.substr(0, kBanner.size() + kNoLog.size()), kBanner + kNoLog);
+    EXPECT_EQ(LastLine(missing.out), "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is");
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+TEST_F(RefreshRun, ALinkAtTheStagingNameLeavesItsTargetUntouched) {
+    Write("c/BBS/GEN/notes.txt", "the sysop's own notes\n");
+    fs::permissions(Gen() / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("notes.txt", Gen() / "NEWFILES.BBS.$$$");
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "notes.txt"), "the sysop's own notes\n");
+    EXPECT_EQ(fs::status(Gen() / "notes.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(Gen() / "NEWFILES.BBS"));
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck", "notes.txt"}));
+}
+
+TEST_F(RefreshRun, AShownBulletinThatIsALinkStaysALinkAndTheFileItPointsToIsReplaced) {
+    if (UnderWine()) GTEST_SKIP() << "a Windows host's bulletin is no POSIX link";
+    Write("c/BBS/REAL/NEWFILES.BBS", "yesterday's bulletin\r\n");
+    fs::create_symlink("../REAL/NEWFILES.BBS", Gen() / "NEWFILES.BBS");
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(fs::is_symlink(Gen() / "NEWFILES.BBS"));
+    EXPECT_EQ(fs::read_symlink(Gen() / "NEWFILES.BBS"), "../REAL/NEWFILES.BBS");
+    EXPECT_EQ(ReadAll(C() / "BBS" / "REAL" / "NEWFILES.BBS"), Expected());
+}
+
+TEST_F(RefreshRun, TheNewBulletinKeepsTheShownOnesPermissionBits) {
+    if (UnderWine()) GTEST_SKIP() << "Windows gives files no POSIX permission bits";
+    for (mode_t mode : {mode_t{0604}, mode_t{0640}, mode_t{0600}}) {
+        Write("c/BBS/GEN/NEWFILES.BBS", "old\r\n");
+        ASSERT_EQ(chmod((Gen() / "NEWFILES.BBS").c_str(), mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat((Gen() / "NEWFILES.BBS").c_str(), &before), 0);
+        RunResult r = Refresh(Words());
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        struct stat after;
+        ASSERT_EQ(stat((Gen() / "NEWFILES.BBS").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not replaced";
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+    }
+}
+
+TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
+    ASSERT_EQ(mkfifo((Gen() / "NEWFILES.BBS").c_str(), 0644), 0);
+    RunResult r = RunOther(RefreshProgramFile(), Words(), env, root, 20);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error 5): it is left as it was, " +
+                                   Named("NEWFILES.BBS.$$$") + " is removed");
+    EXPECT_TRUE(fs::is_fifo(Gen() / "NEWFILES.BBS"));
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+TEST_F(RefreshRun, AnUploadThatCameDuringARunIsListedByASecondRun) {
+    if (UnderWine()) GTEST_SKIP() << "the glimlist stand-in is a shell script";
+    // A copy of glimlist-refresh whose glimlist beside it is a stand-in: the real one, then an
+    // upload as the host appends it, once, after the real one has read the log.
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+    const std::string log = (C() / "BBS" / "LOGS" / "UPLOAD.DAT").string();
+    Write("late.dat", UploadLogBytes({{"C:\\FILES\\LATE.ZIP", Today()}}));
+    Write("bin/glimlist", "#!/bin/sh\n\"" + ProgramFile() + "\" \"$@\"; code=$?\n" + "[ -e '" +
+                              (root / "uploaded").string() + "' ] || { touch '" + (root / "uploaded").string() +
+                              "'; cat '" + (root / "late.dat").string() + "' >>'" + log + "'; }\nexit $code\n");
+    fs::permissions(bin / "glimlist", fs::perms::owner_all);
+    RunResult r = RunOther((bin / "glimlist-refresh").string(), Words(), env, root);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Runs(r.out), 2) << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"),
+              "HEADER\r\n" + std::string(30, ' ') + "@X05GAME.ZIP @X05LATE.ZIP \r\n\r\n" + ZeroStatsTail());
+}
+
+TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
+    if (UnderWine()) GTEST_SKIP() << "the glimlist stand-ins are shell scripts";
+    // Copies of glimlist-refresh, each with a stand-in for glimlist beside it that leaves the
+    // staging file in one way or another.
+    const std::string staging = "'" + (Gen() / "NEWFILES.BBS.$$$").string() + "'";
+    const std::string complete = "printf 'NEW\\r\\n\\001\\r\\n' >" + staging;
+    struct Case {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"cut short", "printf 'NEW\\r\\n' >" + staging + "; exit 0", 1,
+         "* glimlist ended with 0 but " + Named("NEWFILES.BBS.$$$") + " lacks the closing line: " +
+             Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") + " is removed"},
+        {"nothing written", "exit 0", 0, "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is"},
+        {"failed after a whole bulletin", complete + "; exit 7", 7,
+         "* glimlist ended with 7: " + Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") +
+             " is removed"},
+        {"staging replaced", "rm " + staging + "; " + complete + "; exit 0", 1,
+         "* " + Named("NEWFILES.BBS.$$$") + " is no longer the file this refresh made: " + Named("NEWFILES.BBS") +
+             " is left as it was"},
+    };
+    for (const Case& c : cases) {
+        Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+        const fs::path bin = root / "bin";
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+        Write("bin/glimlist", "#!/bin/sh\n" + c.script + "\n");
+        fs::permissions(bin / "glimlist", fs::perms::owner_all);
+        RunResult r = RunOther((bin / "glimlist-refresh").string(), Words(), env, root);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.out;
+        EXPECT_EQ(LastLine(r.out), c.report) << c.what;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.what;
+        // A staging file that is no longer the refresh's own is not its to remove.
+        std::set<std::string> left{"NEWFILES.BBS", "NEWFILES.BBS.lck"};
+        if (std::string(c.what) == "staging replaced") left.insert("NEWFILES.BBS.$$$");
+        EXPECT_EQ(GenFiles(), left) << c.what;
+    }
+}
+
+TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
+    const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
+    const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');  // 76 characters
+    struct Case {
+        std::vector<std::string> args;
+        std::string report;
+    };
+    const Case cases[] = {
+        {{}, syntax},
+        {{"1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
+        {{"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
+        {{"1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT", "4"}, syntax},
+        {{"1", "C:\\BBS\\GEN\\NEWFILES.$$$", "HEADER.TXT"},
+         "* the bulletin C:\\BBS\\GEN\\NEWFILES.$$$ ends in the staging suffix $$$ itself: name it otherwise"},
+        {{"1", longName, "HEADER.TXT"},
+         "* the staging name " + longName + ".$$$ is longer than the 79 characters of a DOS name"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Refresh(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.report;
+        EXPECT_EQ(LastLine(r.out), c.report);
+        EXPECT_EQ(r.out.find(kBanner), std::string::npos) << "glimlist ran: " << r.out;
+    }
+    EXPECT_EQ(GenFiles(), std::set<std::string>{});
+}
+
+// ---- --watch ------------------------------------------------------------------------------
+
+// Waits until the file holds text; false when the deadline passes first.
+bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds deadline) {
+    auto until = std::chrono::steady_clock::now() + deadline;
+    while (ReadAll(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class RefreshWatch : public RefreshRun {
+   protected:
+    // Stops the watch as Ctrl-C does and gives its report.
+    RunResult Stop(const Child& watch) {
+        kill(watch.pid, SIGINT);
+        return Wait(watch, 60);
+    }
+};
+
+TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
+    Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+    ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
+    for (const char* name : {"FIRST.ZIP", "SECOND.ZIP"}) {
+        AppendFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT",
+                          UploadLogBytes({{std::string("C:\\FILES\\") + name, Today()}}));
+        EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", name, std::chrono::seconds(5)))
+            << name << " is not listed within 5 s: " << ReadAll(Gen() / "NEWFILES.BBS");
+    }
+    RunResult r = Stop(watch);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1");
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
+    std::vector<int> stops{SIGINT};
+    if (!UnderWine()) stops.insert(stops.end(), {SIGTERM, SIGHUP});  // Wine has only the console's events
+    for (int stop : stops) {
+        Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+        ASSERT_TRUE(WaitForText(root / "watch.txt", "is replaced by the new bulletin", std::chrono::seconds(60)));
+        kill(watch.pid, stop);
+        RunResult r = Wait(watch, 60);
+        EXPECT_EQ(r.signal, 0) << "signal " << stop;
+        EXPECT_EQ(r.exitCode, 0) << "signal " << stop << ": " << r.out;
+        EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1") << "signal " << stop;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected()) << "signal " << stop;
+        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << "signal " << stop;
+    }
+}
+
+TEST_F(RefreshWatch, AThousandAppendsAreAllListedFromAFewRuns) {
+    Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+    ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
+    auto name = [](int i) { return "U" + std::to_string(10000 + i) + ".ZIP"; };
+    for (int i = 0; i < 1000; ++i) {
+        AppendFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes({{"C:\\FILES\\" + name(i), Today()}}));
+    }
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", name(999), std::chrono::seconds(60)));
+    RunResult r = Stop(watch);
+    const std::string shown = ReadAll(Gen() / "NEWFILES.BBS");
+    for (int i = 0; i < 1000; ++i) ASSERT_NE(shown.find(name(i) + " "), std::string::npos) << name(i) << " missing";
+    EXPECT_EQ(shown.substr(shown.size() - ZeroStatsTail().size()), ZeroStatsTail());
+    // One run when it starts, then a run for each burst: far fewer than the appends.
+    EXPECT_LE(Runs(r.out), 20) << r.out;
+}
+
+TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
+    // Wine times a program's waits by its wineserver's clock, which a preloaded fake clock
+    // does not reliably reach: the watch's wait for midnight would end by the real one.
+    if (UnderWine()) GTEST_SKIP() << "Wine times waits by its wineserver's clock, out of libfaketime's reach";
+    if (ForeignProgram() || StaticProgram()) GTEST_SKIP() << "this machine's libfaketime cannot preload into it";
+    const std::string faketime = FakeTimeLibrary();
+    if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
+    // A clock some seconds before a midnight, for the watch and the glimlist runs it starts alike.
+    const long long before = 10;
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto midnight = floor<days>(now) + days(1);
+    const long long offset = duration_cast<seconds>(midnight - now).count() - before;
+    const year_month_day next{floor<days>(midnight)};
+    auto two = [](unsigned n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const std::string nextStamp = two(static_cast<unsigned>(next.month())) + "-" +
+                                  two(static_cast<unsigned>(next.day())) + "-" +
+                                  two(static_cast<unsigned>(static_cast<int>(next.year()) % 100));
+    const year_month_day today{floor<days>(now + seconds(offset))};
+    const std::string todayStamp = two(static_cast<unsigned>(today.month())) + "-" +
+                                   two(static_cast<unsigned>(today.day())) + "-" +
+                                   two(static_cast<unsigned>(static_cast<int>(today.year()) % 100));
+    WriteLog({{"C:\\FILES\\OLDDAY.ZIP", todayStamp}, {"C:\\FILES\\NEWDAY.ZIP", nextStamp}});
+    env["LD_PRELOAD"] = faketime;
+    env["TZ"] = "UTC";
+    env["FAKETIME"] = (offset < 0 ? "" : "+") + std::to_string(offset);
+    Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "OLDDAY.ZIP", std::chrono::seconds(before)))
+        << ReadAll(Gen() / "NEWFILES.BBS");
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "NEWDAY.ZIP", std::chrono::seconds(30)))
+        << ReadAll(Gen() / "NEWFILES.BBS");
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS").find("OLDDAY.ZIP"), std::string::npos);
+    RunResult r = Stop(watch);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace e2e
