@@ -7,9 +7,10 @@
 #
 # A PART is "source", "deb" (this machine's .deb), "deb-<arch>" (a cross .deb, arm64), or a
 # workflow preset: package, package-<arch>, windows-package, windows-x86-package. By default,
-# all of them. The .debs are built from the commit (git archive) in a folder of their own,
-# with what tools/packages.sh's need_build_deps installs; a workflow builds in its preset's
-# folder. The files are the same bytes whenever and wherever the commit is built, on the
+# all of them. Everything is built from the commit (git archive) in a temporary folder, never
+# in this tree's build folders: each .deb in a copy of its own with dpkg-buildpackage (what it
+# needs is installed by tools/packages.sh's need_build_deps), each workflow in its preset's
+# folder of one copy, from which its file is taken. The files are the same bytes whenever and wherever the commit is built, on the
 # same Debian release with the same toolchains: times are the commit's (SOURCE_DATE_EPOCH,
 # which the compilers, dpkg and the archives read), in UTC, and new files get the modes of
 # umask 022; the build rules map the source and build folders out of the binaries.
@@ -41,6 +42,9 @@ out=$(cd "${out}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 log="${work}/log"
+src="${work}/src/glimlist-${version}"
+mkdir -p "${work}/src"
+git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C "${work}/src"
 made=()
 keep() {
   cp "$1" "${out}/"
@@ -81,10 +85,9 @@ for part in "${parts[@]}"; do
         windows-package) folder=build-windows ;;
         windows-x86-package) folder=build-windows-x86 ;;
       esac
-      rm -f "${folder}"/glimlist-"${version}"-*.tar.gz "${folder}"/glimlist-"${version}"-*.zip
-      quietly cmake --workflow --preset "${part}"
+      (cd "${src}" && quietly cmake --workflow --preset "${part}")
       shopt -s nullglob
-      files=("${folder}"/glimlist-"${version}"-*.tar.gz "${folder}"/glimlist-"${version}"-*.zip)
+      files=("${src}/${folder}/glimlist-${version}"-*.tar.gz "${src}/${folder}/glimlist-${version}"-*.zip)
       shopt -u nullglob
       ((${#files[@]} == 1)) || { echo "${part} made ${#files[@]} files in ${folder}, not one" >&2; exit 1; }
       keep "${files[0]}"
