@@ -1,6 +1,7 @@
-# Boots a minimal Debian under a real systemd in a container, for the checks of the .deb's
-# units: sourced, then boot_container ROOT SUITE [PACKAGE,...] and in_container COMMAND...;
-# stop_container powers it off. As root; this machine need not run systemd.
+# Minimal Debian roots for the checks of the .deb, sourced: boot_container ROOT SUITE
+# [PACKAGE,...] boots one under a real systemd, in_container COMMAND... runs in it and
+# stop_container powers it off; in_root ROOT COMMAND... runs in a root that is not booted.
+# As root; this machine need not run systemd.
 # shellcheck shell=bash
 
 # Makes ROOT a minimal Debian SUITE (bookworm, trixie) with systemd and the given packages,
@@ -49,4 +50,13 @@ stop_container() {
     wait "${CONTAINER_NSPAWN}" 2>/dev/null || true
   fi
   [[ -z ${CONTAINER_ROOT:-} ]] || rm -rf "${CONTAINER_ROOT}"
+}
+
+# Runs the command in ROOT without booting it: chroot with this machine's /dev and its own
+# /proc, in a mount namespace that goes away with the command. As root.
+in_root() {
+  # shellcheck disable=SC2016  # expanded by the inner sh
+  unshare --mount --fork sh -c 'root=$1; shift
+    mount --rbind /dev "${root}/dev" && mount -t proc proc "${root}/proc" &&
+    exec chroot "${root}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' sh "$@"
 }

@@ -6,6 +6,8 @@
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
+# shellcheck disable=SC1091
+source tools/container.sh
 need_build_deps
 need_packages "${GLIMLIST_DEB_PACKAGES[@]}" lintian autopkgtest debootstrap git
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
@@ -25,21 +27,25 @@ timed lintian --fail-on error,warning --display-info "${changes}"
 
 # Debian 13's lintian, in a minimal trixie root with the build's files.
 root13="${work}/trixie"
-timed bash tools/debian-root.sh trixie "${root13}" lintian
+timed bash tools/debian-root.sh trixie "${root13}"
+cp /etc/resolv.conf "${root13}/etc/resolv.conf"
+timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
 mkdir "${root13}/build"
 cp "${work}"/glimlist_"${version}"* "${root13}/build/"
-echo "--- lintian in Debian $(cat "${root13}/etc/debian_version")"
-timed chroot "${root13}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
-  lintian --fail-on error,warning --display-info "/build/${changes##*/}"
+echo "--- lintian $(in_root "${root13}" lintian --version | cut -d ' ' -f 2), Debian $(cat "${root13}/etc/debian_version")"
+timed in_root "${root13}" lintian --fail-on error,warning --display-info "/build/${changes##*/}"
 rm -rf "${root13}"
 
-# autopkgtest against the installed .deb, in a fresh root of each release.
+# autopkgtest against the installed .deb, in a fresh root of each release, with its own /proc.
 deb=${work}/glimlist_${version}_$(dpkg --print-architecture).deb
 for suite in bookworm trixie; do
   root="${work}/${suite}"
   timed bash tools/debian-root.sh "${suite}" "${root}"
+  cp /etc/resolv.conf "${root}/etc/resolv.conf"
   echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
-  timed autopkgtest --no-built-binaries "${deb}" "${work}/glimlist_${version}.dsc" -- chroot "${root}"
+  # shellcheck disable=SC2016  # expanded by the inner sh
+  timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
+    exec autopkgtest --no-built-binaries "$2" "$3" -- chroot "$1"' sh "${root}" "${deb}" "${work}/glimlist_${version}.dsc"
   rm -rf "${root}"
 done
 echo "lintian is clean on Debian 12 and 13; autopkgtest passes in both"
