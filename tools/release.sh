@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds this commit's release files into one folder and lists them in SHA256SUMS there: the
-# source glimlist-<version>.tar.gz (git archive), the .deb of x86-64 and of each cross target
-# of tools/targets.tsv (dpkg-buildpackage), the portable .tar.gz of each, and the Windows .zip.
+# Builds this commit's release files into one folder and lists every file there in
+# SHA256SUMS: the source glimlist-<version>.tar.gz (git archive), the .deb of x86-64 and of
+# each cross target of tools/targets.tsv (dpkg-buildpackage), the portable .tar.gz of each,
+# and the Windows .zip files.
 #
 #   tools/release.sh OUTDIR [PART...]
 #
@@ -98,6 +99,10 @@ for part in "${parts[@]}"; do
       ;;
   esac
 done
-(cd "${out}" && printf '%s\n' "${made[@]}" | LC_ALL=C sort -u | xargs sha256sum --) >"${out}/SHA256SUMS"
+# Every file of OUTDIR: one that another build put there first (a .deb made in a root of its
+# own, .ci/steps/55-release.sh) is listed too.
+(cd "${out}" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort | xargs sha256sum --) >"${work}/SHA256SUMS"
+mv "${work}/SHA256SUMS" "${out}/SHA256SUMS"
+echo "made: ${made[*]}"
 echo "--- ${out}/SHA256SUMS (SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH})"
 cat "${out}/SHA256SUMS"

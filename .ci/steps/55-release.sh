@@ -13,10 +13,23 @@
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
+# shellcheck disable=SC1091
+source tools/container.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 need_build_deps
+# A target whose libraries cannot be installed beside this machine's (its libc6 from Debian's
+# security archive, which builds no s390x: multiarch wants the same version of both) has its
+# .deb built in a fresh Debian 12 root, where both are the release's own.
+parts=(source deb package windows-package windows-x86-package)
+in_a_root=()
 for arch in "${cross[@]}"; do
-  need_build_deps "${arch}"
+  parts+=("package-${arch}")
+  if need_build_deps "${arch}"; then
+    parts+=("deb-${arch}")
+  else
+    echo "the build dependencies for ${arch} do not install beside this machine's: its .deb is built in a root"
+    in_a_root+=("${arch}")
+  fi
 done
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip \
   diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
@@ -26,7 +39,22 @@ work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
 trap cleanup EXIT
 rm -rf release
-timed bash tools/release.sh release
+if ((${#in_a_root[@]})); then
+  root="${work}/cross"
+  timed bash tools/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
+  cp /etc/resolv.conf "${root}/etc/resolv.conf"
+  in_root "${root}" sh -c 'apt-get -qq update && apt-get -qq -y --no-install-recommends install git' >/dev/null
+  git clone -q . "${root}/src"
+  for arch in "${in_a_root[@]}"; do
+    # shellcheck disable=SC2016  # expanded in the root
+    timed in_root "${root}" bash -c 'cd /src && source tools/packages.sh && need_build_deps "$1" &&
+      JOBS="$2" bash tools/release.sh /out "deb-$1"' sh "${arch}" "${JOBS}"
+  done
+  mkdir -p release
+  cp "${root}"/out/*.deb release/
+  rm -rf "${root}"
+fi
+timed bash tools/release.sh release "${parts[@]}"
 
 # The second build, in a temporary folder of its own as every build of tools/release.sh.
 twice=(source deb package windows-package windows-x86-package)
