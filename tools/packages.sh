@@ -97,14 +97,13 @@ need_build_deps() {
     fi
     return 1
   fi
-  need_packages "${GLIMLIST_DEB_PACKAGES[@]}"
+  # Each step is checked here: a caller's `if need_build_deps` turns set -e off in here.
+  need_packages "${GLIMLIST_DEB_PACKAGES[@]}" || return 1
   if [[ -n ${new} ]]; then
-    dpkg --add-architecture "${arch}"
-    apt-get update -qq
+    dpkg --add-architecture "${arch}" && apt-get update -qq || return 1
   fi
   if [[ -n ${arch} ]]; then
-    glimlist_apt build-dep "-a${arch}" -Pnocheck "${top}"
-    glimlist_apt install crossbuild-essential-"${arch}"
+    glimlist_apt build-dep "-a${arch}" -Pnocheck "${top}" && glimlist_apt install crossbuild-essential-"${arch}"
   else
     glimlist_apt build-dep "${top}"
   fi

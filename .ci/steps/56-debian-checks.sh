@@ -31,7 +31,7 @@ timed bash tools/debian-root.sh trixie "${root13}"
 cp /etc/resolv.conf "${root13}/etc/resolv.conf"
 timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
 mkdir "${root13}/build"
-cp "${work}"/glimlist_"${version}"* "${root13}/build/"
+cp "${work}"/glimlist*_"${version}"* "${root13}/build/"
 echo "--- lintian $(in_root "${root13}" lintian --version | cut -d ' ' -f 2), Debian $(cat "${root13}/etc/debian_version")"
 timed in_root "${root13}" lintian --fail-on error,warning --display-info "/build/${changes##*/}"
 rm -rf "${root13}"
