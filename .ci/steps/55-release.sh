@@ -84,10 +84,20 @@ for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
   deb=release/glimlist_${version}_${arch}.deb
   [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
   [[ $(dpkg-deb --field "${deb}" Depends) == *libansilove1* ]] || { echo "${deb} does not depend on libansilove1"; exit 1; }
+  depends=$(dpkg-deb --field "${deb}" Depends)
+  [[ ${depends} =~ (^|, )libc6\ \(\>=\ 2\.[0-9]+\) ]] || { echo "${deb} depends on '${depends}'"; exit 1; }
   dpkg-deb -x "${deb}" "${work}/deb-${arch}"
+  for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz; do
+    [[ -f ${work}/deb-${arch}/${member} ]] || { echo "${deb} lacks ${member}"; exit 1; }
+  done
+  for program in glimlist glimview; do
+    kind=$(file -b "${work}/deb-${arch}/usr/bin/${program}")
+    [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' tools/targets.tsv)"* ]] ||
+      { echo "${program} in ${deb} is ${kind}"; exit 1; }
+  done
   grep -q 'NEEDED.*libansilove\.so' <<<"$(readelf -dW "${work}/deb-${arch}/usr/bin/glimview")" ||
     { echo "${deb}'s glimview has no --png (no libansilove)"; exit 1; }
-  echo "${deb}: for ${arch}, glimview with --png"
+  echo "${deb}: for ${arch}, its programs of that machine, glimview with --png; Depends ${depends}"
 done
 
 # Each portable archive: one folder holding the static glimlist, its manual and the texts.
