@@ -82,7 +82,7 @@ for part in "${parts[@]}"; do
     package | package-* | windows-package | windows-x86-package)
       case ${part} in
         package) folder=build-pkg ;;
-        package-*) folder=build-${part} ;;
+        package-*) folder=build-pkg-${part#package-} ;;
         windows-package) folder=build-windows ;;
         windows-x86-package) folder=build-windows-x86 ;;
       esac
