@@ -43,9 +43,20 @@ for suite in bookworm trixie; do
   timed bash tools/debian-root.sh "${suite}" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
   echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
+  # Exit status 2: a test skipped, as units does where no container boots (a chroot).
+  status=0
   # shellcheck disable=SC2016  # expanded by the inner sh
   timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
-    exec autopkgtest --no-built-binaries "$2" "$3" -- chroot "$1"' sh "${root}" "${deb}" "${work}/glimlist_${version}.dsc"
-  rm -rf "${root}"
+    exec autopkgtest --no-built-binaries --summary-file="$4" "$2" "$3" -- chroot "$1"' \
+    sh "${root}" "${deb}" "${work}/glimlist_${version}.dsc" "${work}/summary" >"${work}/autopkgtest.log" 2>&1 || status=$?
+  cat "${work}/summary" 2>/dev/null || true
+  summary=$(cat "${work}/summary" 2>/dev/null || true)
+  if ((status != 0 && status != 2)) || ! grep -qE '^programs +PASS' <<<"${summary}" ||
+     ! grep -qE '^man-pages +PASS' <<<"${summary}" || ! grep -qE '^units +(PASS|SKIP)' <<<"${summary}"; then
+    tail -n 60 "${work}/autopkgtest.log"
+    echo "autopkgtest in Debian ${suite} ended with ${status}"
+    exit 1
+  fi
+  rm -rf "${root}" "${work}/summary"
 done
 echo "lintian is clean on Debian 12 and 13; autopkgtest passes in both"
