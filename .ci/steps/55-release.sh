@@ -34,6 +34,8 @@ done
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip \
   diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
+# The .debs without their tests, which step 50's build runs in dh_auto_test: the same files.
+export DEB_BUILD_OPTIONS=nocheck
 
 work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
