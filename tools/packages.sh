@@ -49,7 +49,10 @@ need_packages() {
   local missing=()
   local p
   for p in "$@"; do
-    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
+    # A package of several architectures (libansilove-dev beside a cross build's) is asked
+    # for by this machine's; one of architecture "all" answers only to its plain name.
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p:$(dpkg --print-architecture)" 2>/dev/null ||
+         dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   local arch new_archs=()
