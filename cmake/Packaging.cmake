@@ -1,6 +1,8 @@
-# Install rules and packages. `cmake --install` puts glimlist, glimlist-refresh and glimview in
-# bin/ and, off Windows, the man pages in share/man/man1/; cpack makes a .deb on Linux and, for
-# the Windows build, a .zip with the three .exe files, the README and the man pages as text.
+# Install rules and packages. `cmake --install` puts glimlist, glimlist-refresh and glimview
+# in bin/ and, off Windows, the man pages in share/man/man1/ and what dist/ holds; the .deb is that install,
+# made by debian/ (dpkg-buildpackage). With GLIMLIST_PORTABLE a Linux build also makes the
+# portable .tar.gz; cpack makes the Windows build's .zip with the three .exe files, the README
+# and the man pages as text.
 include(GNUInstallDirs)
 
 install(TARGETS glimlist glimlist-refresh)
@@ -22,69 +24,63 @@ if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
   endforeach()
 endif()
 
-# The portable archive, glimlist-<version>-linux-<arch>.tar.gz, made by cpack's TGZ generator
-# beside the .deb (cmake/cpack-generator.cmake): the static glimlist, its manual as a page
-# and as plain text, the licence and the README, in one folder. Its install rules are the
-# component "portable", left out of `cmake --install` and of the .deb.
+# The portable archive, glimlist-<version>-linux-<arch>.tar.gz in the build folder, made by
+# the target "portable" (in "all" with GLIMLIST_PORTABLE=ON, as the package presets set): the
+# static glimlist, its manual as a page and as plain text, the licence and the README, in one
+# folder. Its install rules are the component "portable", left out of `cmake --install`.
+option(GLIMLIST_PORTABLE "Make the portable .tar.gz with the static glimlist (Linux)" OFF)
 if(TARGET glimlist-static)
   install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/dist/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)  # the archive's own README, of what it holds
   # The README opens with this picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs COMPONENT portable EXCLUDE_FROM_ALL)
+elseif(GLIMLIST_PORTABLE)
+  message(FATAL_ERROR "GLIMLIST_PORTABLE: the portable archive is made only by a Linux build with its static glimlist")
+endif()
+if(GLIMLIST_PORTABLE)
+  # Each tool is named here, before anything is built, with the Debian package that has it.
+  foreach(tool tar:tar gzip:gzip groff:groff-base)
+    string(REPLACE ":" ";" tool "${tool}")
+    list(GET tool 0 program)
+    list(GET tool 1 package)
+    find_program(GLIMLIST_${program} ${program})
+    if(NOT GLIMLIST_${program})
+      message(FATAL_ERROR "the portable archive needs ${program}: install the Debian package ${package}")
+    endif()
+  endforeach()
   if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
-    set(CPACK_GLIMLIST_PORTABLE_NAME "glimlist-${PROJECT_VERSION}-linux-${GLIMLIST_DEB_ARCH}")
+    set(arch ${GLIMLIST_DEB_ARCH})
   else()
-    set(CPACK_GLIMLIST_PORTABLE_NAME "glimlist-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
+    set(arch ${CMAKE_SYSTEM_PROCESSOR})
   endif()
+  set(portable_name glimlist-${PROJECT_VERSION}-linux-${arch})
+  set(staged ${PROJECT_BINARY_DIR}/portable)
+  # The same bytes on every build of one commit: members sorted, owned by root, modes 644 or
+  # 755, every time SOURCE_DATE_EPOCH (tools/release.sh sets it from the commit), else now.
+  add_custom_target(portable ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staged}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --component portable --strip --prefix ${staged}/${portable_name}
+    COMMAND sh -c "${GLIMLIST_tar} -C \"$1\" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX --mtime=@\"\${SOURCE_DATE_EPOCH:-$(date +%s)}\" \"$2\" | ${GLIMLIST_gzip} -9n >\"$3\"" sh ${staged} ${portable_name} ${PROJECT_BINARY_DIR}/${portable_name}.tar.gz
+    BYPRODUCTS ${PROJECT_BINARY_DIR}/${portable_name}.tar.gz
+    VERBATIM)
+  add_dependencies(portable glimlist-static man_text)
 endif()
 
 add_subdirectory(man)
 
-set(CPACK_PACKAGE_NAME glimlist)
-set(CPACK_PACKAGE_VENDOR "Glimmerlog")
-set(CPACK_PACKAGE_CONTACT "Seed 2a43e63a maintainers <maintainers@users.noreply.c-seed-2a43e63a.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bulletin of today's uploads for a DOS BBS host")
-# Lines of at most 79 characters: the .deb's control file indents each by one. A PNG
-# picture only where glimview draws one (with libansilove).
-if(GLIMVIEW_HAS_PNG)
-  set(glimview_forms "an HTML page, ANSI art\nfor BBS software or a PNG picture.")
-else()
-  set(glimview_forms "an HTML page or ANSI\nart for BBS software.")
-endif()
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "glimlist reads a DOS BBS host's node configuration, upload log and node\n"
-    "statistics and writes a text bulletin of today's uploads, colour-coded and\n"
-    "centred, for the host to show its callers. glimview shows such a bulletin as\n"
-    "a caller's screen shows it: ANSI colour, plain text, ${glimview_forms}")
-set(CPACK_STRIP_FILES ON)
-# Every package (.deb, .tar.gz, .zip) is the same bytes on every build of one commit.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
-
 if(WIN32)
+  set(CPACK_PACKAGE_NAME glimlist)
+  set(CPACK_PACKAGE_VENDOR "Glimmerlog")
+  set(CPACK_STRIP_FILES ON)
+  # The .zip is the same bytes on every build of one commit.
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-${GLIMLIST_WINDOWS_ARCH}")  # cmake/mingw-w64-*.cmake
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # The README's Windows section points here, and the README opens with the picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
+  include(CPack)
 else()
   add_subdirectory(dist)
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  if(CMAKE_CROSSCOMPILING AND GLIMLIST_DEB_ARCH)
-    # A cross build (cmake/linux-<arch>.cmake) packages for its target, whose binaries
-    # dpkg-shlibdeps cannot read: cmake/deb-depends.cmake works Depends out when cpack runs.
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GLIMLIST_DEB_ARCH})
-    set(CPACK_GLIMLIST_OBJDUMP ${CMAKE_OBJDUMP})
-    set(CPACK_GLIMLIST_BINARIES ${PROJECT_BINARY_DIR}/glimlist ${PROJECT_BINARY_DIR}/glimview/glimview)
-  else()
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  endif()
-  set(CPACK_GLIMLIST_BINARY_DIR ${PROJECT_BINARY_DIR})
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 endif()
-
-include(CPack)

@@ -1,26 +1,10 @@
-# Run by cpack after each package is made (CPACK_POST_BUILD_SCRIPTS): the same bytes from one
-# commit wherever and whenever it is built. cpack's TGZ and ZIP take their members in the
-# order the file system lists the staging folder and record the builder's user, so each
-# archive is made again from that folder: members sorted by name, owned by root (uid 0),
-# modes 644 or 755, and, with SOURCE_DATE_EPOCH set (tools/release.sh sets it from the
-# commit), every time that moment in UTC. cpack's .deb sorts its members, owns them by root
-# and takes its times from SOURCE_DATE_EPOCH, but counts Installed-Size with the folders'
-# sizes on the staging disk: cmake/deb-installed-size.sh counts it from the members.
+# Run by cpack after the Windows .zip is made (CPACK_POST_BUILD_SCRIPTS): the same bytes from
+# one commit wherever and whenever it is built. cpack's ZIP takes its members in the order
+# the file system lists the staging folder, so the archive is made again from that folder:
+# members sorted by name and, with SOURCE_DATE_EPOCH set (tools/release.sh sets it from the
+# commit), every time that moment in UTC.
 set(_epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(CPACK_GENERATOR STREQUAL "DEB")
-  if(NOT _epoch)
-    string(TIMESTAMP _epoch "%s" UTC)
-  endif()
-  foreach(_deb IN LISTS CPACK_PACKAGE_FILES)
-    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/deb-installed-size.sh ${_deb} ${_epoch}
-                    RESULT_VARIABLE _failed)
-    if(_failed)
-      message(FATAL_ERROR "cannot set the Installed-Size of ${_deb}")
-    endif()
-  endforeach()
-  return()
-endif()
-if(NOT CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+if(NOT CPACK_GENERATOR STREQUAL "ZIP")
   return()
 endif()
 if(NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY STREQUAL "" AND NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
@@ -42,31 +26,18 @@ function(_glimlist_run)
   endif()
 endfunction()
 
-if(CPACK_GENERATOR STREQUAL "TGZ")
-  find_program(_tar tar REQUIRED)
-  find_program(_gzip gzip REQUIRED)
-  set(_times)
-  if(_epoch)
-    set(_times --mtime=@${_epoch})
-  endif()
-  _glimlist_run(${_tar} --create --file=${_archive}.tar --format=gnu --sort=name --owner=0 --group=0
-                --numeric-owner --mode=u=rwX,go=rX ${_times} ${_top})
-  _glimlist_run(${_gzip} -9nf ${_archive}.tar)
-  file(RENAME ${_archive}.tar.gz ${_archive})
-else()
-  find_program(_zip zip)
-  if(NOT _zip)
-    message(WARNING "zip not found (the Debian package zip): ${_archive} keeps cpack's order of members, "
-                    "which the file system decides")
-    return()
-  endif()
-  file(GLOB_RECURSE _files RELATIVE "${_parent}" "${_staged}/*")
-  list(SORT _files)
-  if(_epoch)
-    _glimlist_run(touch -h -d @${_epoch} ${_files})
-  endif()
-  file(REMOVE ${_archive})
-  # -X: no Unix owner or extra times, -D: no folder entries; times in UTC, as DOS time is local.
-  _glimlist_run(${CMAKE_COMMAND} -E env TZ=UTC ${_zip} -q -X -D -9 ${_archive} ${_files})
+find_program(_zip zip)
+if(NOT _zip)
+  message(WARNING "zip not found (the Debian package zip): ${_archive} keeps cpack's order of members, "
+                  "which the file system decides")
+  return()
 endif()
+file(GLOB_RECURSE _files RELATIVE "${_parent}" "${_staged}/*")
+list(SORT _files)
+if(_epoch)
+  _glimlist_run(touch -h -d @${_epoch} ${_files})
+endif()
+file(REMOVE ${_archive})
+# -X: no Unix owner or extra times, -D: no folder entries; times in UTC, as DOS time is local.
+_glimlist_run(${CMAKE_COMMAND} -E env TZ=UTC ${_zip} -q -X -D -9 ${_archive} ${_files})
 message(STATUS "${_archive}: made again with its members in a fixed order, owner and time")

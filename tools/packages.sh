@@ -1,24 +1,41 @@
-# Sourced, never run; its lists are read by the scripts that source it:
-# shellcheck shell=bash disable=SC2034
-# The Debian packages that building glimlist and running its tests need, and the function
-# that installs the missing ones. Sourced by tools/try-sample.sh, tools/run-tests.sh and the
-# CI steps; a suite that needs another package adds it to the list it belongs to.
+# The Debian packages that building glimlist and running its tests need, and the functions
+# that install the missing ones. Sourced by tools/try-sample.sh, tools/run-tests.sh and the
+# CI steps. A package that the build or a test needs goes in debian's Build-Depends (a test's
+# marked <!nocheck>); tools for one step alone are named by that step.
+# shellcheck shell=bash disable=SC2034  # sourced by bash; its arrays are for the callers
 
-# Building glimlist, glimview, the sample host and the man pages.
-GLIMLIST_BUILD_PACKAGES=(cmake g++ make gzip)
-# Running every suite of `cmake --workflow --preset default`, on top of the build list:
-# GoogleTest, libfaketime for the runs at a given clock, groff for the man-page check,
-# libansilove for glimview --png, ansilove to compare glimview's ANSI art with and libpng
-# to decode the pictures, tmux for glimview on a real terminal.
-GLIMLIST_TEST_PACKAGES=(libgtest-dev googletest faketime groff-base libansilove-dev ansilove libpng-dev tmux)
+# The one list is debian/control's Build-Depends; these arrays are read from it.
+# Prints the Build-Depends of debian/control one package a line, those marked <!nocheck> (the
+# tests') with " test" after the name.
+glimlist_build_depends() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on && /^[^ \t]/ && !/^Build-Depends/ { on = 0 }
+       on { text = text " " $0 }
+       END { n = split(text, entries, ","); for (i = 1; i <= n; i++) {
+               if (split(entries[i], words, " ") == 0) continue
+               print words[1] (entries[i] ~ /<!nocheck>/ ? " test" : "") } }' \
+    "$(dirname "${BASH_SOURCE[0]}")/../debian/control"
+}
+# Building glimlist, glimview, the sample host and the man pages with cmake: the compiler and
+# make, and every build dependency of the .deb but debhelper.
+mapfile -t GLIMLIST_BUILD_PACKAGES < <(glimlist_build_depends | awk 'NF == 1 && $1 != "debhelper-compat"')
+GLIMLIST_BUILD_PACKAGES+=(g++ make)
+# Running every suite of `cmake --workflow --preset default`, on top of the build list: the
+# tests' build dependencies (GoogleTest, libfaketime, ansilove, libpng, tmux).
+mapfile -t GLIMLIST_TEST_PACKAGES < <(glimlist_build_depends | awk '$2 == "test" { print $1 }')
 # The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
-# top of the build list: the cross compilers, qemu-user, GoogleTest's sources, dpkg-dev.
-GLIMLIST_CROSS_PACKAGES=(qemu-user g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-aarch64-linux-gnu
-                         g++-s390x-linux-gnu googletest dpkg-dev)
-# The README's Debian package, on top of the build list: dpkg-dev and file for cpack's
-# Depends, libansilove-dev for glimview --png, groff-base for the portable archive's text
-# manual, man-db for reading the installed pages.
-GLIMLIST_DEB_PACKAGES=(dpkg-dev file groff-base libansilove-dev man-db)
+# top of the build list: a cross compiler for each target of tools/targets.tsv, qemu-user,
+# GoogleTest's sources, dpkg-dev.
+mapfile -t GLIMLIST_CROSS_PACKAGES < <(awk -F '\t' '!/^#/ && $4 != "-" { print "g++-" $3 }' \
+                                         "$(dirname "${BASH_SOURCE[0]}")/targets.tsv")
+GLIMLIST_CROSS_PACKAGES+=(qemu-user googletest dpkg-dev)
+# Making the .deb with dpkg-buildpackage and trying it, on top of the build list: debhelper,
+# dpkg-dev, and man-db for reading the installed pages.
+GLIMLIST_DEB_PACKAGES=(debhelper dpkg-dev man-db)
+
+# Prints the Debian architectures of tools/targets.tsv that are cross-built, one a line.
+glimlist_cross_architectures() {
+  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/targets.tsv"
+}
 
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off
@@ -32,18 +49,17 @@ need_packages() {
   local missing=()
   local p want
   for p in "$@"; do
-    # A package installed for other architectures too (a cross build's -dev) has a line each.
-    want="installed ($(dpkg --print-architecture)|all)"
-    [[ ${p} != *:* ]] || want="installed ${p##*:}"
-    grep -qxE "${want}" <<<"$(dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$p" 2>/dev/null)" ||
-      missing+=("$p")
+    # A package of several architectures (libansilove-dev beside a cross build's) is asked
+    # for by this machine's; one of architecture "all" answers only to its plain name.
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p:$(dpkg --print-architecture)" 2>/dev/null ||
+         dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   local arch new_archs=()
   for p in "${missing[@]}"; do
     arch=${p##*:}
     [[ ${p} == *:* && ${arch} != "$(dpkg --print-architecture)" ]] || continue
-    dpkg --print-foreign-architectures | grep -qx "${arch}" || new_archs+=("${arch}")
+    grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" || new_archs+=("${arch}")
   done
   if ((EUID != 0)); then
     echo "Missing Debian packages. Install them as root, then run this again:" >&2
@@ -62,15 +78,48 @@ need_packages() {
   if [[ ! -f /tmp/.glimlist-apt-updated ]]; then
     apt-get -o DPkg::Lock::Timeout=900 update -qq && touch /tmp/.glimlist-apt-updated
   fi
-  # debconf's note that it waits for apt-utils is no news to anyone: only errors are shown.
-  local errors
-  errors=$(mktemp)
-  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" \
-      >/dev/null 2>"${errors}"; then
-    cat "${errors}" >&2
-    rm -f "${errors}"
+  glimlist_apt install "${missing[@]}"
+}
+
+# Installs what dpkg-buildpackage needs to make the .deb of this tree, as apt-get build-dep
+# works it out from debian/control: for this machine, or with an architecture (arm64) for a
+# cross build without tests (-Pnocheck), that architecture's libraries beside this machine's
+# and its cross compiler. Not root: shows the lines to run as root, and fails.
+need_build_deps() {
+  local arch=${1:-} top new=
+  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  [[ -z ${arch} ]] || grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" || new=yes
+  if ((EUID != 0)); then
+    echo "To build the .deb, run as root:" >&2
+    [[ -z ${new} ]] || printf '  dpkg --add-architecture %s\n  apt-get update\n' "${arch}" >&2
+    if [[ -n ${arch} ]]; then
+      echo "  apt-get build-dep -a${arch} -Pnocheck ${top}" >&2
+      echo "  apt-get install --no-install-recommends crossbuild-essential-${arch}" >&2
+    else
+      echo "  apt-get build-dep ${top}" >&2
+    fi
     return 1
   fi
+  # Each step is checked here: a caller's `if need_build_deps` turns set -e off in here.
+  need_packages "${GLIMLIST_DEB_PACKAGES[@]}" || return 1
+  if [[ -n ${new} ]]; then
+    dpkg --add-architecture "${arch}" && apt-get update -qq || return 1
+  fi
+  if [[ -n ${arch} ]]; then
+    glimlist_apt build-dep "-a${arch}" -Pnocheck "${top}" && glimlist_apt install crossbuild-essential-"${arch}"
+  else
+    glimlist_apt build-dep "${top}"
+  fi
+}
+
+# apt-get with the given words, quiet, waiting for another apt-get to finish, asking nothing.
+glimlist_apt() {
+  local errors status=0
+  errors=$(mktemp)
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq --no-install-recommends "$@" \
+    >/dev/null 2>"${errors}" || status=$?
+  # debconf's note that it waits for apt-utils is no news to anyone: every other line shows.
   grep -v '^debconf: delaying package configuration' "${errors}" >&2 || true
   rm -f "${errors}"
+  return "${status}"
 }

@@ -1,52 +1,110 @@
-# Release files: tools/release.sh builds every one (the .deb and portable .tar.gz of x86-64
-# and the cross targets, on the builds of steps 25 and 50, and the Windows .zip files) into
-# release/ with SHA256SUMS. The native .deb, the x86-64 .tar.gz and the Windows .zip files
-# are built once more from a copy of the clone in another folder, a little later, and must
-# be the same bytes (diffoscope shows any difference). Then each portable archive is looked
-# into (its members, a statically linked glimlist) and the end-to-end suite runs against its
-# glimlist: x86-64 and i386 in a minimal Debian 11 root (glibc 2.31), each suite linked
-# statically so that it runs there too; arm64, armhf and s390x under qemu-user, the suite
-# with its sysroot given on qemu's command line, so that no QEMU_LD_PREFIX reaches glimlist.
+# Release files: tools/release.sh builds every one (the source .tar.gz, the .deb of x86-64 and
+# of each cross target, each target's portable .tar.gz, the Windows .zip files) into release/
+# with SHA256SUMS, each in a temporary folder of its own. The source, the native .deb, the
+# x86-64 .tar.gz and the Windows .zip files are built once more, later and in another folder,
+# and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
+# architecture with glimview --png; each portable archive is looked into (its members, a
+# statically linked glimlist) and the end-to-end suite runs against its glimlist: this
+# machine's and i386 in a minimal Debian 11 root (glibc 2.31), each suite linked statically
+# so that it runs there too; the others under qemu-user, the suite with its sysroot given on
+# qemu's command line, so that no QEMU_LD_PREFIX reaches glimlist. The suites build in
+# folders of this step's own, build-release-<arch>.
+# shellcheck shell=bash
 set -euo pipefail
+# shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
-need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file groff-base zip \
-  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+# shellcheck disable=SC1091
+source tools/container.sh
+mapfile -t cross < <(glimlist_cross_architectures)
+need_build_deps
+# A target whose libraries cannot be installed beside this machine's (its libc6 from Debian's
+# security archive, which builds no s390x: multiarch wants the same version of both) has its
+# .deb built in a fresh Debian 12 root, where both are the release's own.
+parts=(source deb package windows-package windows-x86-package)
+in_a_root=()
+for arch in "${cross[@]}"; do
+  parts+=("package-${arch}")
+  if need_build_deps "${arch}"; then
+    parts+=("deb-${arch}")
+  else
+    echo "the build dependencies for ${arch} do not install beside this machine's: its .deb is built in a root"
+    in_a_root+=("${arch}")
+  fi
+done
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip \
+  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
+# The .debs without their tests, which step 50's build runs in dh_auto_test: the same files.
+export DEB_BUILD_OPTIONS=nocheck
 
 work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
 trap cleanup EXIT
 rm -rf release
-timed bash tools/release.sh release
+if ((${#in_a_root[@]})); then
+  root="${work}/cross"
+  timed bash tools/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
+  cp /etc/resolv.conf "${root}/etc/resolv.conf"
+  in_root "${root}" sh -c 'apt-get -qq update && apt-get -qq -y --no-install-recommends install git' >/dev/null
+  git clone -q . "${root}/src"
+  for arch in "${in_a_root[@]}"; do
+    # shellcheck disable=SC2016  # expanded in the root
+    timed in_root "${root}" bash -c 'cd /src && source tools/packages.sh && need_build_deps "$1" &&
+      JOBS="$2" bash tools/release.sh /out "deb-$1"' sh "${arch}" "${JOBS}"
+  done
+  mkdir -p release
+  cp "${root}"/out/*.deb release/
+  rm -rf "${root}"
+fi
+timed bash tools/release.sh release "${parts[@]}"
 
-# The second build: the clone without its build folders, elsewhere and later.
-sleep 2
-mkdir "${work}/copy"
-tar --exclude='./build*' --exclude=./release -cf - . | tar -xf - -C "${work}/copy"
-# The native package and every Windows one (windows-package, and any other Windows target's).
-mapfile -t twice < <(cmake --workflow --list-presets | sed -n 's/^  "\([^"]*\)".*/\1/p' |
-                     grep -E '^package$|^windows(-[a-z0-9_]+)?-package$')
-timed bash "${work}/copy/tools/release.sh" "${work}/again" "${twice[@]}"
+# The second build, in a temporary folder of its own as every build of tools/release.sh.
+twice=(source deb package windows-package windows-x86-package)
+timed bash tools/release.sh "${work}/again" "${twice[@]}"
 same=0
+compared=()
 for file in "${work}"/again/*; do
   name=${file##*/}
   [[ ${name} == SHA256SUMS ]] && continue
   if cmp -s "${file}" "release/${name}"; then
     same=$((same + 1))
+    compared+=("${name}")
   else
     echo "${name} differs between the two builds:"
-    diffoscope --text - "release/${name}" "${file}" | head -n 200 || true
+    diffoscope --text "${work}/diff" "release/${name}" "${file}" || true
+    head -n 200 "${work}/diff"
     exit 1
   fi
 done
-((same >= 3)) || { echo "the second build made only ${same} release files"; exit 1; }
-echo "the same bytes from both builds: $(cd "${work}/again" && ls | grep -vx SHA256SUMS | tr '\n' ' ')"
-rm -rf "${work}/copy" "${work}/again"
+((same == ${#twice[@]})) || { echo "the second build made ${same} release files, not ${#twice[@]}"; exit 1; }
+echo "the same bytes from both builds: ${compared[*]}"
+rm -rf "${work}/again"
+
+# Each .deb: its architecture, and a glimview that draws with libansilove (--png).
+version=$(sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' debian/changelog)
+for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
+  deb=release/glimlist_${version}_${arch}.deb
+  [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
+  [[ $(dpkg-deb --field "${deb}" Depends) == *libansilove1* ]] || { echo "${deb} does not depend on libansilove1"; exit 1; }
+  depends=$(dpkg-deb --field "${deb}" Depends)
+  [[ ${depends} =~ (^|, )libc6\ \(\>=\ 2\.[0-9]+\) ]] || { echo "${deb} depends on '${depends}'"; exit 1; }
+  dpkg-deb -x "${deb}" "${work}/deb-${arch}"
+  for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz; do
+    [[ -f ${work}/deb-${arch}/${member} ]] || { echo "${deb} lacks ${member}"; exit 1; }
+  done
+  for program in glimlist glimview; do
+    kind=$(file -b "${work}/deb-${arch}/usr/bin/${program}")
+    [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' tools/targets.tsv)"* ]] ||
+      { echo "${program} in ${deb} is ${kind}"; exit 1; }
+  done
+  grep -q 'NEEDED.*libansilove\.so' <<<"$(readelf -dW "${work}/deb-${arch}/usr/bin/glimview")" ||
+    { echo "${deb}'s glimview has no --png (no libansilove)"; exit 1; }
+  echo "${deb}: for ${arch}, its programs of that machine, glimview with --png; Depends ${depends}"
+done
 
 # Each portable archive: one folder holding the static glimlist, its manual and the texts.
-declare -A machine=([x86_64]="x86-64" [i386]="Intel 80386" [arm64]="ARM aarch64" [armhf]="ARM, EABI5" [s390x]="IBM S/390")
-for arch in x86_64 i386 arm64 armhf s390x; do
-  archive=$(ls release/glimlist-*-linux-${arch}.tar.gz)
+while IFS=$'\t' read -r arch name _ _ kind_of; do
+  archive=release/glimlist-${version}-linux-${name}.tar.gz
   top=$(basename "${archive}" .tar.gz)
   listing=$(tar -tzf "${archive}" | LC_ALL=C sort | tr '\n' ' ')
   expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/docs/ ${top}/docs/sample-bulletin.png ${top}/glimlist ${top}/glimlist.1 ${top}/glimlist.txt "
@@ -55,42 +113,43 @@ for arch in x86_64 i386 arm64 armhf s390x; do
   tar -xzf "${archive}" -C "${work}/${arch}"
   program="${work}/${arch}/${top}/glimlist"
   kind=$(file -b "${program}")
-  [[ ${kind} == *"${machine[${arch}]}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }
-  if readelf -lW "${program}" | grep -q 'program interpreter' || readelf -dW "${program}" | grep -q NEEDED; then
+  [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }
+  if grep -q 'program interpreter' <<<"$(readelf -lW "${program}")" || grep -q NEEDED <<<"$(readelf -dW "${program}")"; then
     echo "${archive}'s glimlist needs a dynamic loader or a shared library"; exit 1
   fi
   echo "${archive}: ${kind%%,*}, statically linked, with its manual, LICENSE and README.md"
-done
+done < <(grep -v '^#' tools/targets.tsv)
 
-# x86-64 and i386 in Debian 11: the root's own /dev and /proc, in a mount namespace of the
-# run's own, which goes away with it.
-declare -A build=([x86_64]=build [i386]=build-i386) preset=([x86_64]=default [i386]=i386)
-for arch in x86_64 i386; do
-  [[ -f ${build[${arch}]}/CMakeCache.txt ]] || timed cmake --preset "${preset[${arch}]}"
-  timed cmake --build "${build[${arch}]}" --target e2e_tests_static
+# This machine's and i386 (which x86-64 runs itself) in Debian 11: the root's own /dev and
+# /proc, in a mount namespace of the run's own, which goes away with it.
+native=$(dpkg --print-architecture)
+declare -A preset=(["${native}"]=default [i386]=i386)
+for arch in "${native}" i386; do
+  [[ -f build-release-${arch}/CMakeCache.txt ]] || timed cmake --preset "${preset[${arch}]}" -B "build-release-${arch}"
+  timed cmake --build "build-release-${arch}" --target e2e_tests_static
 done
 root="${work}/bullseye"
 timed bash tools/debian-root.sh bullseye "${root}"
-for arch in x86_64 i386; do
+for arch in "${native}" i386; do
   mkdir -p "${root}/opt/${arch}"
-  cp -r "${work}/${arch}"/glimlist-* "${build[${arch}]}/tests/e2e_tests_static" "${root}/opt/${arch}/"
-  program=$(cd "${root}" && ls -d opt/${arch}/glimlist-*/glimlist)
+  cp -r "${work}/${arch}"/glimlist-* "build-release-${arch}/tests/e2e_tests_static" "${root}/opt/${arch}/"
+  program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
   echo "--- ${arch}: the end-to-end suite in Debian $(cat "${root}/etc/debian_version")"
+  # shellcheck disable=SC2016  # expanded by the inner sh
   timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
     exec chroot "$1" env GLIMLIST_BIN="/$2" "/opt/$3/e2e_tests_static" --gtest_brief=1' sh "${root}" "${program}" "${arch}"
 done
 
-# arm64, armhf and s390x under qemu-user, the suites of step 25's cross builds.
-declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm [s390x]=qemu-s390x)
-declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [s390x]=s390x-linux-gnu)
-for arch in arm64 armhf s390x; do
-  [[ -f build-${arch}/CMakeCache.txt ]] || timed cmake --preset "${arch}"
-  timed cmake --build "build-${arch}" --target e2e_tests
+# The other targets under qemu-user.
+while IFS=$'\t' read -r arch _ triplet qemu _; do
+  [[ ${qemu} != - && ${arch} != i386 ]] || continue
+  [[ -f build-release-${arch}/CMakeCache.txt ]] || timed cmake --preset "${arch}" -B "build-release-${arch}"
+  timed cmake --build "build-release-${arch}" --target e2e_tests
   program=$(ls "${work}/${arch}"/glimlist-*/glimlist)
-  echo "--- ${arch}: the end-to-end suite under ${qemu[${arch}]}"
-  timed env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu[${arch}]}")" \
-    "${qemu[${arch}]}" -L "/usr/${triplet[${arch}]}" "build-${arch}/tests/e2e_tests" --gtest_brief=1
-done
+  echo "--- ${arch}: the end-to-end suite under ${qemu}"
+  timed env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu}")" \
+    "${qemu}" -L "/usr/${triplet}" "build-release-${arch}/tests/e2e_tests" --gtest_brief=1
+done < <(grep -v '^#' tools/targets.tsv)
 
 echo "release files, in release/:"
 cat release/SHA256SUMS

@@ -9,8 +9,7 @@
 #   and glimview's lines; then the From source install.
 # - Debian 12 booted under systemd: "Running on a schedule" and "Uninstalling" word for word
 #   (tools/check-readme-schedule.sh).
-# - Here: a build without libansilove says nothing of --png (--help, the package's
-#   description, glimview(1)).
+# - Here: a build without libansilove says nothing of --png (--help, glimview(1)).
 # The roots run under systemd-nspawn without booting: it gives each run /proc, /dev with
 # /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
 # full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
@@ -18,13 +17,14 @@ set -euo pipefail
 # lib.sh is checked on its own.
 # shellcheck disable=SC1091
 source .ci/lib.sh
+need_build_deps
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
 
 # The README's indented command lines, each without its comment.
 readme=$(sed -nE 's/^    //p' README.md | sed -E 's/ +# .*$//')
-# The README's package line holds exactly the build's and the .deb's packages.
+# The README's package line holds exactly the .deb's tools; apt-get build-dep brings the rest.
 listed=$(sed -nE 's/^apt-get install --no-install-recommends (.*)/\1/p' <<<"${readme}" | tr ' ' '\n' | sort)
-wanted=$(printf '%s\n' "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" | sort)
+wanted=$(printf '%s\n' "${GLIMLIST_DEB_PACKAGES[@]}" | sort)
 [[ ${listed} == "${wanted}" ]] || { echo "README.md installs '${listed//$'\n'/ }', not '${wanted//$'\n'/ }'"; exit 1; }
 
 tmp=$(mktemp -d /tmp/glimlist-releases.XXXXXX)
@@ -62,9 +62,10 @@ make_root() {
 # the root.
 installing=$(cat <<'SCRIPT'
 apt-get update                                            # README
-apt-get install --no-install-recommends cmake g++ make dpkg-dev file gzip groff-base libansilove-dev man-db  # README
-cmake --workflow --preset package                         # README
-apt-get install ./build-pkg/glimlist_1.0.0_amd64.deb      # README
+apt-get install --no-install-recommends debhelper dpkg-dev man-db  # README
+apt-get build-dep ./                                      # README
+dpkg-buildpackage -us -uc -b                              # README
+apt-get install ../glimlist_1.0.0_amd64.deb               # README
 [[ $(man glimlist) == *"EXIT STATUS"* && $(man glimview) == *"--png"* ]]  # README: man glimlist
 [[ $(dpkg-query -W -f '${Description}' glimlist) == *"PNG picture"* ]]
 
@@ -121,8 +122,8 @@ SCRIPT
 in_root trixie "the Installing section" "${installing}"
 # The .deb made on this machine's Debian 12 (step 50's) installs with apt-get and runs on
 # Debian 13 as well, in place of the one made there.
-[[ -f build-pkg/glimlist_1.0.0_amd64.deb ]] || cmake --workflow --preset package >/dev/null
-cp build-pkg/glimlist_1.0.0_amd64.deb "${tmp}/trixie/root/glimlist-debian12.deb"
+bash tools/release.sh "${tmp}/debian12" deb >/dev/null
+cp "${tmp}"/debian12/glimlist_1.0.0_amd64.deb "${tmp}/trixie/root/glimlist-debian12.deb"
 in_root trixie "the Debian 12 .deb" "$(cat <<'SCRIPT'
 apt-get remove --purge glimlist >/dev/null
 apt-get install /root/glimlist-debian12.deb >/dev/null
@@ -144,20 +145,17 @@ rm -rf "${tmp}/bookworm"
 # Debian 12 booted under systemd: the README's Running on a schedule section word for word on
 # the sample host, an upload listed within 5 s, then its Uninstalling section.
 start=${SECONDS}
-bash tools/check-readme-schedule.sh build-pkg/glimlist_1.0.0_amd64.deb
+bash tools/check-readme-schedule.sh "${tmp}/debian12/glimlist_1.0.0_amd64.deb"
 echo "--- bookworm booted, the Running on a schedule and Uninstalling sections: $((SECONDS - start)) s"
 
-# A build without libansilove: glimview --help, the .deb's description and glimview(1) say
-# nothing of --png.
+# A build without libansilove (never the .deb's, which needs it): glimview --help and
+# glimview(1) say nothing of --png.
 cmake --preset package -B build-nopng -DGLIMVIEW_PNG=OFF >/dev/null
 cmake --build build-nopng -j "${JOBS}" >/dev/null
-(cd build-nopng && cpack -G DEB >/dev/null)
-deb=$(ls build-nopng/glimlist_*.deb)
-page=$(dpkg-deb --fsys-tarfile "${deb}" | tar -xOf - ./usr/share/man/man1/glimview.1.gz | gzip -dc)
+page=$(gzip -dc build-nopng/man/glimview.1.gz)
 warnings=$(MANWIDTH=80 man --warnings -l - <<<"${page}" 2>&1 >/dev/null)
 [[ -z ${warnings} ]] || { echo "glimview(1) without --png warns: ${warnings}"; exit 1; }
-for said in "$(build-nopng/glimview/glimview --help)" "$(dpkg-deb --field "${deb}" Description)" \
-            "$(MANWIDTH=80 man -l - <<<"${page}")"; do
+for said in "$(build-nopng/glimview/glimview --help)" "$(MANWIDTH=80 man -l - <<<"${page}")"; do
   if grep -qi png <<<"${said}"; then echo "a build without libansilove offers --png: ${said}"; exit 1; fi
 done
-echo "without libansilove: --help, the package's description and glimview(1) leave --png out"
+echo "without libansilove: --help and glimview(1) leave --png out"

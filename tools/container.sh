@@ -1,0 +1,62 @@
+# Minimal Debian roots for the checks of the .deb, sourced: boot_container ROOT SUITE
+# [PACKAGE,...] boots one under a real systemd, in_container COMMAND... runs in it and
+# stop_container powers it off; in_root ROOT COMMAND... runs in a root that is not booted.
+# As root; this machine need not run systemd.
+# shellcheck shell=bash
+
+# Makes ROOT a minimal Debian SUITE (bookworm, trixie) with systemd and the given packages,
+# boots it with systemd-nspawn and returns once its systemd has started its units.
+boot_container() {
+  local root=$1 suite=$2 extra=${3:-}
+  "$(dirname "${BASH_SOURCE[0]}")/debian-root.sh" "${suite}" "${root}" "systemd,systemd-sysv${extra:+,${extra}}"
+  CONTAINER_ROOT=${root}
+  # No machine registration and no unit of its own.
+  systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1 &
+  CONTAINER_NSPAWN=$!
+  CONTAINER_PID1=
+  local _
+  for _ in $(seq 300); do
+    CONTAINER_PID1=$(pgrep -P "${CONTAINER_NSPAWN}" -x systemd || true)
+    [[ -n ${CONTAINER_PID1} ]] && break
+    sleep 0.1
+  done
+  [[ -n ${CONTAINER_PID1} ]] || { echo "the container did not start"; cat "${root}/root/console.log"; return 1; }
+  # systemctl answers only once systemd's private socket is there, seconds later on a busy machine.
+  for _ in $(seq 600); do
+    in_container test -S /run/systemd/private 2>/dev/null && break
+    sleep 0.1
+  done
+  local state
+  state=$(in_container timeout 60 systemctl is-system-running --wait || true)
+  [[ ${state} == running || ${state} == degraded ]] ||
+    { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; return 1; }
+}
+
+# Runs the command in the booted container, with a plain environment.
+in_container() {
+  nsenter -t "${CONTAINER_PID1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+
+# Powers the container off (or ends it) and removes its root.
+stop_container() {
+  if [[ -n ${CONTAINER_NSPAWN:-} ]] && kill -0 "${CONTAINER_NSPAWN}" 2>/dev/null; then
+    kill -s SIGRTMIN+4 "${CONTAINER_PID1}" 2>/dev/null || true  # systemd powers off on it
+    local _
+    for _ in $(seq 300); do
+      kill -0 "${CONTAINER_NSPAWN}" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "${CONTAINER_NSPAWN}" 2>/dev/null || true
+    wait "${CONTAINER_NSPAWN}" 2>/dev/null || true
+  fi
+  [[ -z ${CONTAINER_ROOT:-} ]] || rm -rf "${CONTAINER_ROOT}"
+}
+
+# Runs the command in ROOT without booting it: chroot with this machine's /dev and its own
+# /proc, in a mount namespace that goes away with the command. As root.
+in_root() {
+  # shellcheck disable=SC2016  # expanded by the inner sh
+  unshare --mount --fork sh -c 'root=$1; shift
+    mount --rbind /dev "${root}/dev" && mount -t proc proc "${root}/proc" &&
+    exec chroot "${root}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' sh "$@"
+}
