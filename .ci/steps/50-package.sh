@@ -6,6 +6,8 @@
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
+# No architecture: this machine's own.
+# shellcheck disable=SC2119
 need_build_deps
 need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file unzip zip systemd debootstrap systemd-container
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"

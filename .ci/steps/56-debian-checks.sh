@@ -8,6 +8,8 @@ set -euo pipefail
 source .ci/lib.sh
 # shellcheck disable=SC1091
 source tools/container.sh
+# No architecture: this machine's own.
+# shellcheck disable=SC2119
 need_build_deps
 need_packages "${GLIMLIST_DEB_PACKAGES[@]}" lintian autopkgtest debootstrap git
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"

@@ -17,6 +17,8 @@ set -euo pipefail
 # lib.sh is checked on its own.
 # shellcheck disable=SC1091
 source .ci/lib.sh
+# No architecture: this machine's own.
+# shellcheck disable=SC2119
 need_build_deps
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_DEB_PACKAGES[@]}" debootstrap systemd-container git
 

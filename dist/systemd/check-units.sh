@@ -78,7 +78,7 @@ in_container bash -euo pipefail -c '
   if systemctl start glimlist@1.service 2>/dev/null; then
     echo "glimlist@1.service ran as root"; exit 1
   fi
-  journalctl -u glimlist@1 --no-pager -o cat | grep -q "would run as root" ||
+  grep -q "would run as root" <<<"$(journalctl -u glimlist@1 --no-pager -o cat)" ||
     { echo "no word of root in the journal:"; journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
 
   # For every node at once: a drop-in of the template.
@@ -89,7 +89,7 @@ in_container bash -euo pipefail -c '
     { journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
   bulletin=/srv/bbs/c/BBS/GEN/NEWFILES.BBS
   [[ $(stat -c %U "${bulletin}") == bbs ]] || { echo "${bulletin} is not written by bbs"; exit 1; }
-  glimview --plain "${bulletin}" | grep -q "Today Stats" || { echo "${bulletin} holds no statistics"; exit 1; }
+  grep -q "Today Stats" <<<"$(glimview --plain "${bulletin}")" || { echo "${bulletin} holds no statistics"; exit 1; }
 
   # The next run replaces the shown bulletin (a new file) and keeps its permission bits.
   chmod 640 "${bulletin}"
@@ -104,7 +104,7 @@ in_container bash -euo pipefail -c '
   cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
   systemctl start glimlist@1.service
   journalctl --sync
-  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Group=callers" ||
+  grep -q "Group=callers" <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat)" ||
     { echo "no word in the journal of the group the bulletin lost:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
   mkdir -p /etc/systemd/system/glimlist@1.service.d
   printf "[Service]\nGroup=callers\n" >/etc/systemd/system/glimlist@1.service.d/group.conf
@@ -153,7 +153,7 @@ in_container bash -euo pipefail -c '
     echo "glimlist@1.service ran on a cut log"; exit 1
   fi
   journalctl --sync
-  journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat | grep -q "Runtime error 100 at " ||
+  grep -q "Runtime error 100 at " <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat)" ||
     { echo "no runtime error 100 in the journal:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
 '
 cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
@@ -222,7 +222,7 @@ in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path s
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
 if ((listed != 1000)); then
   echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
-    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | head -n 25 | tr '\n' ' ')"
+    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | head -n 25 | tr '\n' ' ')"  # pipeline-ok: a message's list, cut to 25
   in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | tail -n 40
   exit 1
 fi
