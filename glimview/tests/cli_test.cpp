@@ -103,23 +103,23 @@ TEST_F(GlimviewCli, ColourOnATerminalPlainWhenRedirected) {
 // A line that comes down a pipe is shown when it comes, while the writer goes on: glimview
 // waits for lines, not for the pipe to fill or end.
 TEST_F(GlimviewCli, ALineIsShownWhenItComes) {
-    const fs::path fifo = dir / "FIFO", shownSoFar = dir / ".program-stdout";
+    const fs::path fifo = dir / "FIFO", shown = dir / "shown";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-    RunResult r;
-    std::thread viewer([&] { r = View({"--plain"}, Stdout::File, fifo); });
-    const int writer = open(fifo.c_str(), O_WRONLY);  // once the harness has opened glimview's input
+    // A started child, not a thread: qemu-user on some kernels crashes a thread of an emulated suite.
+    const e2e::Child viewer = e2e::StartOther(GLIMVIEW_BIN, {"--plain", fifo.string()}, env, dir, shown);
+    const int writer = open(fifo.c_str(), O_WRONLY);  // once glimview has opened it
     EXPECT_GE(writer, 0) << std::strerror(errno);
     EXPECT_EQ(write(writer, "@X1FFIRST\r\nSEC", 15), 15);
     std::string early;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((early = e2e::ReadAll(shownSoFar)) != "FIRST\n" && std::chrono::steady_clock::now() < deadline) {
+    while ((early = e2e::ReadAll(shown)) != "FIRST\n" && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(early, "FIRST\n");
     EXPECT_EQ(write(writer, "OND\r\n", 5), 5);
     close(writer);
-    viewer.join();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const RunResult r = e2e::Wait(viewer);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "FIRST\nSECOND\n");
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fork_probe.h"
 #include "host/host_files.h"
 #include "host/records.h"
 #include "record_encoding.h"
@@ -127,6 +128,7 @@ TEST_F(LogReaderTest, RecordsAppendedWhileReadingAreRead) {
 
 // The tail of 24 bytes begins 4 bytes before the end of the first read and ends in the second.
 TEST_F(LogReaderTest, APartialTailAfterAFullReadEndsWith100AfterTheWholeRecords) {
+    if (!ForkedChildRuns()) GTEST_SKIP() << "a forked child crashes here (qemu-user on this kernel): no death test";
     std::vector<LogEntry> entries(kRecordsPerRead, LogEntry{"C:\\OLD.ZIP", "01-01-90", 8});
     entries.back() = {Path(867), "12-22-26", 8};
     Append(entries, std::string(24, 'x'));
