@@ -4,11 +4,10 @@
 # x86-64 .tar.gz and the Windows .zip files are built once more, later and in another folder,
 # and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
 # architecture with glimview --png; each portable archive is looked into (its members, a
-# statically linked glimlist) and the end-to-end suite runs against its glimlist: this
-# machine's and i386 in a minimal Debian 11 root (glibc 2.31), each suite linked statically
-# so that it runs there too; the others under qemu-user, the suite with its sysroot given on
-# qemu's command line, so that no QEMU_LD_PREFIX reaches glimlist. The suites build in
-# folders of this step's own, build-release-<arch>.
+# statically linked glimlist) and this machine's end-to-end suite runs against its glimlist:
+# this machine's and i386 in a minimal Debian 11 root (glibc 2.31), the suite linked
+# statically so that it runs there too; the others under qemu-user, with no QEMU_LD_PREFIX.
+# The suite builds in a folder of this step's own, build-release.
 # shellcheck shell=bash
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
@@ -120,35 +119,33 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
   echo "${archive}: ${kind%%,*}, statically linked, with its manual, LICENSE and README.md"
 done < <(grep -v '^#' tools/targets.tsv)
 
-# This machine's and i386 (which x86-64 runs itself) in Debian 11: the root's own /dev and
-# /proc, in a mount namespace of the run's own, which goes away with it.
+# One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
+# against every archive's glimlist: this machine's and i386's (which x86-64 runs itself) in a
+# Debian 11 root, with the root's own /dev and /proc in a mount namespace of the run's own;
+# the others under qemu-user, which the suite starts each run of glimlist through.
 native=$(dpkg --print-architecture)
-declare -A preset=(["${native}"]=default [i386]=i386)
-for arch in "${native}" i386; do
-  [[ -f build-release-${arch}/CMakeCache.txt ]] || timed cmake --preset "${preset[${arch}]}" -B "build-release-${arch}"
-  timed cmake --build "build-release-${arch}" --target e2e_tests_static
-done
+[[ -f build-release/CMakeCache.txt ]] || timed cmake --preset default -B build-release
+timed cmake --build build-release --target e2e_tests_static
+suite=build-release/tests/e2e_tests_static
 root="${work}/bullseye"
 timed bash tools/debian-root.sh bullseye "${root}"
+cp "${suite}" "${root}/opt/"
 for arch in "${native}" i386; do
   mkdir -p "${root}/opt/${arch}"
-  cp -r "${work}/${arch}"/glimlist-* "build-release-${arch}/tests/e2e_tests_static" "${root}/opt/${arch}/"
+  cp -r "${work}/${arch}"/glimlist-* "${root}/opt/${arch}/"
   program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
   echo "--- ${arch}: the end-to-end suite in Debian $(cat "${root}/etc/debian_version")"
   # shellcheck disable=SC2016  # expanded by the inner sh
   timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
-    exec chroot "$1" env GLIMLIST_BIN="/$2" "/opt/$3/e2e_tests_static" --gtest_brief=1' sh "${root}" "${program}" "${arch}"
+    exec chroot "$1" env GLIMLIST_BIN="/$2" /opt/e2e_tests_static --gtest_brief=1' sh "${root}" "${program}"
 done
 
-# The other targets under qemu-user.
-while IFS=$'\t' read -r arch _ triplet qemu _; do
+while IFS=$'\t' read -r arch _ _ qemu _; do
   [[ ${qemu} != - && ${arch} != i386 ]] || continue
-  [[ -f build-release-${arch}/CMakeCache.txt ]] || timed cmake --preset "${arch}" -B "build-release-${arch}"
-  timed cmake --build "build-release-${arch}" --target e2e_tests
   program=$(ls "${work}/${arch}"/glimlist-*/glimlist)
-  echo "--- ${arch}: the end-to-end suite under ${qemu}"
+  echo "--- ${arch}: the end-to-end suite, its glimlist under ${qemu}"
   timed env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu}")" \
-    "${qemu}" -L "/usr/${triplet}" "build-release-${arch}/tests/e2e_tests" --gtest_brief=1
+    "${suite}" --gtest_brief=1
 done < <(grep -v '^#' tools/targets.tsv)
 
 echo "release files, in release/:"
