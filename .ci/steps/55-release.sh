@@ -124,8 +124,8 @@ done < <(grep -v '^#' tools/targets.tsv)
 # Debian 11 root, with the root's own /dev and /proc in a mount namespace of the run's own;
 # the others under qemu-user, which the suite starts each run of glimlist through.
 native=$(dpkg --print-architecture)
-[[ -f build-release/CMakeCache.txt ]] || timed cmake --preset default -B build-release
-timed cmake --build build-release --target e2e_tests_static
+timed cmake --preset release-suite
+timed cmake --build --preset release-suite
 suite=build-release/tests/e2e_tests_static
 root="${work}/bullseye"
 timed bash tools/debian-root.sh bullseye "${root}"

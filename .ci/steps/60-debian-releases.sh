@@ -152,8 +152,8 @@ echo "--- bookworm booted, the Running on a schedule and Uninstalling sections: 
 
 # A build without libansilove (never the .deb's, which needs it): glimview --help and
 # glimview(1) say nothing of --png.
-cmake --preset package -B build-nopng -DGLIMVIEW_PNG=OFF >/dev/null
-cmake --build build-nopng -j "${JOBS}" >/dev/null
+cmake --preset nopng >/dev/null
+cmake --build --preset nopng -j "${JOBS}" >/dev/null
 page=$(gzip -dc build-nopng/man/glimview.1.gz)
 warnings=$(MANWIDTH=80 man --warnings -l - <<<"${page}" 2>&1 >/dev/null)
 [[ -z ${warnings} ]] || { echo "glimview(1) without --png warns: ${warnings}"; exit 1; }
