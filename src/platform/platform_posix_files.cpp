@@ -40,7 +40,12 @@ std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
     if (fd < 0 && errno == ENXIO) return kAccessDenied;  // a FIFO with no reader, a device without its unit
     if (fd < 0) return OpenError(errno, r);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {  // part of the open: it fails as the open would have
+        int error = errno;
+        close(fd);
+        return OpenError(error, r);
+    }
+    if (!S_ISREG(st.st_mode)) {
         close(fd);
         return kAccessDenied;
     }

@@ -307,7 +307,9 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
             for (std::size_t j = 0; j < i; ++j) n += trace[j].name == name && RoleOf(trace[j].target) == r;
             return n;
         };
-        if (call.name == "open") {
+        // The first fstat of a file is the open's own look at what it opened: it fails as the open.
+        const bool opensFile = role != Role::Stdout && role != Role::Other;
+        if (call.name == "open" || (call.name == "fstat" && opensFile && nthOf(role, "fstat") == 0)) {
             switch (role) {
                 case Role::Config: return report(site::kConfigOpen);
                 case Role::Log: return {Kind::NoLog, {}};
@@ -349,7 +351,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
             }
         } else if (call.name == "fstat") {
             if (role == Role::Log) return report(site::kLogSize);
-            if (role == Role::Header || role == Role::Stdout) return {};  // a refinement only
+            if (role == Role::Stdout) return {};  // a refinement only
         } else if (call.name == "stat" || call.name == "lstat" || call.name == "opendir" || call.name == "readdir" ||
                    call.name == "closedir") {
             return {Kind::Lookup, {}};
@@ -399,8 +401,12 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
                 reached.insert({e.site.area, e.site.operation});
                 EXPECT_EQ(r.exitCode, injected.number);
                 EXPECT_EQ(r.out, ConsoleBefore(e.site) + Report(injected.number, e.site));
-                // An incomplete bulletin holds only what a complete one begins with.
-                if (StepOf(e.site) <= StepOf(site::kBulletinCreate)) {
+                // An incomplete bulletin holds only what a complete one begins with; the look at
+                // what the bulletin's open made comes after the open has created it, empty.
+                if (trace[i].name == "fstat" && RoleOf(trace[i].target) == Role::Bulletin) {
+                    EXPECT_TRUE(exists) << "the bulletin's open created it";
+                    EXPECT_EQ(bulletin, "");
+                } else if (StepOf(e.site) <= StepOf(site::kBulletinCreate)) {
                     EXPECT_FALSE(exists) << "bulletin created before its step";
                 } else {
                     EXPECT_TRUE(exists);
