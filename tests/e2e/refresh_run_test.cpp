@@ -22,6 +22,10 @@ class RefreshRun : public HostTest {
         if (ForeignProgram() && !UnderWine()) {
             GTEST_SKIP() << "glimlist-refresh starts glimlist itself, which the cross build's emulator does not follow";
         }
+        if (!fs::exists(RefreshProgramFile())) {
+            GTEST_SKIP()
+                << "no glimlist-refresh beside the glimlist under test (the portable archive holds glimlist alone)";
+        }
         WriteHost({{"C:\\FILES\\GAME.ZIP", Today()}});
         WriteConfig("2");
         WriteStats({}, "2");
