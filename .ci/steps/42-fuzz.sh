@@ -26,7 +26,7 @@ for i in "${!targets[@]}"; do
     echo "--- ${t} found a failure:"
     tail -n 60 "${scratch}/${t}.log"
     # The first 320 bytes of each input that failed.
-    for crash in "${scratch}/${t}"-*; do [[ ! -e ${crash} ]] || head -c 320 "${crash}" | od -A d -t x1; done
+    for crash in "${scratch}/${t}"-*; do [[ ! -e ${crash} ]] || od -A d -t x1 -N 320 "${crash}"; done
   fi
   echo "${t}: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "${scratch}/${t}.log" | grep -o '[0-9]*$' || echo '?') executions"
 done

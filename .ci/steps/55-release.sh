@@ -113,7 +113,7 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
   program="${work}/${arch}/${top}/glimlist"
   kind=$(file -b "${program}")
   [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }
-  if grep -q 'program interpreter' <<<"$(readelf -lW "${program}")" || grep -q NEEDED <<<"$(readelf -dW "${program}")"; then
+  if grep -qE 'program interpreter|NEEDED' <<<"$(readelf -lW -dW "${program}")"; then
     echo "${archive}'s glimlist needs a dynamic loader or a shared library"; exit 1
   fi
   echo "${archive}: ${kind%%,*}, statically linked, with its manual, LICENSE and README.md"

@@ -222,7 +222,7 @@ in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path s
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
 if ((listed != 1000)); then
   echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
-    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | head -n 25 | tr '\n' ' ')"  # pipeline-ok: a message's list, cut to 25
+    "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | sed -n '1,25p' | tr '\n' ' ')"
   in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | tail -n 40
   exit 1
 fi
