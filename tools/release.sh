@@ -58,7 +58,7 @@ quietly() {
 }
 
 for part in "${parts[@]}"; do
-  echo "--- ${part}"
+  started=${SECONDS}
   case ${part} in
     source)
       git archive --format=tar --prefix="glimlist-${version}/" HEAD | gzip -9n >"${work}/glimlist-${version}.tar.gz"
@@ -83,8 +83,8 @@ for part in "${parts[@]}"; do
       case ${part} in
         package) folder=build-pkg ;;
         package-*) folder=build-pkg-${part#package-} ;;
-        windows-package) folder=build-windows ;;
-        windows-x86-package) folder=build-windows-x86 ;;
+        windows-package) folder=build-windows-pkg ;;
+        windows-x86-package) folder=build-windows-x86-pkg ;;
       esac
       (cd "${src}" && quietly cmake --workflow --preset "${part}")
       shopt -s nullglob
@@ -98,6 +98,7 @@ for part in "${parts[@]}"; do
       exit 2
       ;;
   esac
+  echo "--- ${part}: $((SECONDS - started)) s"
 done
 # Every file of OUTDIR: one that another build put there first (a .deb made in a root of its
 # own, .ci/steps/55-release.sh) is listed too.

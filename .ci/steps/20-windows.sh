@@ -12,6 +12,6 @@ timed cmake --workflow --preset windows
 WINEPREFIX="${PWD}/build-windows/wineprefix" wineserver -k 2>/dev/null || true
 
 timed cmake --workflow --preset windows-package
-zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
+zip=$(ls build-windows-pkg/glimlist-*-windows-x86_64.zip)
 zip_holds_its_files "${zip}"
 bash tools/check-pe.sh x86_64 "${zip}"

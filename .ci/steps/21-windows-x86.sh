@@ -14,6 +14,6 @@ timed cmake --workflow --preset windows-x86-package
 # The persistent wineserver would linger for half a minute after the last test.
 WINEPREFIX="${PWD}/build-windows-x86/wineprefix" wineserver -k 2>/dev/null || true
 
-zip=$(ls build-windows-x86/glimlist-*-windows-x86.zip)
+zip=$(ls build-windows-x86-pkg/glimlist-*-windows-x86.zip)
 zip_holds_its_files "${zip}"
 bash tools/check-pe.sh x86 "${zip}"

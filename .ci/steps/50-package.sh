@@ -1,7 +1,7 @@
 # Packages: the .deb is made by dpkg-buildpackage (its tests in dh_auto_test), installed and
 # tried (glimlist, glimview, man glimlist, the units under a real systemd), then removed on a
-# host set up as the README says; the portable .tar.gz is made by the package workflow; the
-# Windows .zip is built and looked into when the mingw-w64 toolchain is there.
+# host set up as the README says; the portable .tar.gz is made by the package workflow (the
+# Windows .zip: steps 20 and 21).
 # shellcheck shell=bash
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
@@ -9,7 +9,7 @@ source .ci/lib.sh
 # No architecture: this machine's own.
 # shellcheck disable=SC2119
 need_build_deps
-need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file unzip zip systemd debootstrap systemd-container
+need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file systemd debootstrap systemd-container
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
@@ -99,13 +99,3 @@ portable=$(ls build-pkg/glimlist-*-linux-x86_64.tar.gz)
 grep -qx 'glimlist-[0-9.]*-linux-x86_64/glimlist' <<<"$(tar -tzf "${portable}")" || { echo "${portable} has no glimlist"; exit 1; }
 echo "${portable}: made by the package workflow"
 
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && grep -q '"windows-package"' <<<"$(cmake --list-presets=package)"; then
-  cmake --workflow --preset windows-package
-  zip=$(ls build-windows/glimlist-*-windows-x86_64.zip)
-  zip_holds_its_files "${zip}"
-  kind=$(unzip -p "${zip}" '*/bin/glimlist.exe' >"${unpacked}/glimlist.exe" && file -b "${unpacked}/glimlist.exe")
-  [[ ${kind} == *"PE32+ executable (console) x86-64"* ]] || { echo "glimlist.exe is ${kind}"; exit 1; }
-  echo "the Windows .zip holds glimlist.exe, glimview.exe and the manual"
-else
-  echo "no mingw-w64 toolchain or windows-package preset: the Windows .zip is not built here"
-fi
