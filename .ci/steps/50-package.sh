@@ -1,23 +1,37 @@
-# Packages: the .deb is made by dpkg-buildpackage (its tests in dh_auto_test), installed and
-# tried (glimlist, glimview, man glimlist, the units under a real systemd), then removed on a
-# host set up as the README says; the portable .tar.gz is made by the package workflow (the
-# Windows .zip: steps 20 and 21).
+# The .deb: made by dpkg-buildpackage from the commit with the source package beside it (its
+# tests in dh_auto_test), its fields and files looked into, installed and tried (glimlist,
+# glimview, man glimlist, the units under a real systemd), removed on a host set up as the
+# README says; the README's Running on a schedule and Uninstalling sections under a real
+# systemd; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
+# (debian/tests) against the installed .deb in a fresh minimal root of each release. The
+# portable .tar.gz is made by the package workflow (the Windows .zip: steps 20 and 21).
 # shellcheck shell=bash
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
+# shellcheck disable=SC1091
+source tools/container.sh
 # No architecture: this machine's own.
 # shellcheck disable=SC2119
 need_build_deps
-need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file systemd debootstrap systemd-container
+need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file systemd debootstrap systemd-container lintian autopkgtest git
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
+
+# The source and the binaries in one .changes, built in build-deb/ from the commit.
+version=$(sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' debian/changelog)
 rm -rf build-deb
-timed bash tools/release.sh build-deb deb
+mkdir build-deb
+git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C build-deb
+start=${SECONDS}
+(cd "build-deb/glimlist-${version}" && DEB_BUILD_OPTIONS="parallel=${JOBS}" dpkg-buildpackage -us -uc >../build.log 2>&1) ||
+  { tail -n 40 build-deb/build.log; exit 1; }
+echo "--- dpkg-buildpackage -us -uc took $((SECONDS - start)) s"
+changes=build-deb/glimlist_${version}_$(dpkg --print-architecture).changes
+deb=build-deb/glimlist_${version}_$(dpkg --print-architecture).deb
 timed cmake --workflow --preset package  # the portable archive, and the sample host makers
 
-deb=$(ls build-deb/glimlist_*.deb)
 depends=$(dpkg-deb --field "${deb}" Depends)
 [[ ${depends} == *libc6* ]] || { echo "no shared-library dependencies in ${deb}: '${depends}'"; exit 1; }
 [[ ${depends} == *libansilove1* ]] || { echo "glimview --png's libansilove is not among the dependencies of ${deb}: '${depends}'"; exit 1; }
@@ -45,7 +59,13 @@ done
 
 # Some minimal systems keep dpkg from installing man pages; these ones are the point.
 dpkg --path-include='/usr/share/man/man1/glim*' -i "${deb}"
-trap 'dpkg -r glimlist >/dev/null' EXIT
+work=$(mktemp -d)
+installed=1
+finish() {
+  ((installed == 0)) || dpkg -r glimlist >/dev/null
+  rm -rf "${work}"
+}
+trap finish EXIT
 
 for program in glimlist glimview; do
   [[ $(command -v "${program}") == "/usr/bin/${program}" ]] || { echo "${program} is not installed in /usr/bin"; exit 1; }
@@ -94,6 +114,52 @@ rm -rf "${scored}"
 timed bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost build-pkg/bench/glimlist-benchhost
 timed bash tests/deb_removal_test.sh "${deb}" build-pkg/glimlist-samplehost
 echo "the .deb installs; glimlist, glimview and man glimlist work; its removal stops every unit"
+dpkg -r glimlist >/dev/null
+installed=0
+
+# The README's Running on a schedule and Uninstalling sections, word for word, in a booted
+# Debian 12 with this .deb.
+timed bash tools/check-readme-schedule.sh "${deb}"
+
+# Informational tags are shown, not failed on; the overrides are in debian/*lintian-overrides.
+echo "--- lintian $(lintian --version | cut -d ' ' -f 2), Debian $(cat /etc/debian_version)"
+timed lintian --fail-on error,warning --display-info "${changes}"
+# Debian 13's lintian, in a minimal trixie root with the build's files.
+root13="${work}/trixie"
+timed bash tools/debian-root.sh trixie "${root13}"
+cp /etc/resolv.conf "${root13}/etc/resolv.conf"
+timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
+mkdir "${root13}/build"
+cp build-deb/glimlist*_"${version}"* "${root13}/build/"
+echo "--- lintian $(in_root "${root13}" lintian --version | cut -d ' ' -f 2), Debian $(cat "${root13}/etc/debian_version")"
+timed in_root "${root13}" lintian --fail-on error,warning --display-info "/build/${changes##*/}"
+rm -rf "${root13}"
+
+# autopkgtest against the installed .deb (this machine's Debian 12 build, on Debian 13 too), in
+# a fresh root of each release with its own /proc.
+for suite in bookworm trixie; do
+  root="${work}/${suite}"
+  timed bash tools/debian-root.sh "${suite}" "${root}"
+  cp /etc/resolv.conf "${root}/etc/resolv.conf"
+  echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
+  # Exit status 2: a test skipped, as units is where no machine of its own can boot a container.
+  status=0
+  # shellcheck disable=SC2016  # expanded by the inner sh
+  timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
+    exec autopkgtest --no-built-binaries --summary-file="$4" "$2" "$3" -- chroot "$1"' \
+    sh "${root}" "$(realpath "${deb}")" "$(realpath "build-deb/glimlist_${version}.dsc")" "${work}/summary" \
+    >"${work}/autopkgtest.log" 2>&1 || status=$?
+  summary=$(cat "${work}/summary" 2>/dev/null || true)
+  echo "${summary}"
+  if ((status != 0 && status != 2)) || ! grep -qE '^programs +PASS' <<<"${summary}" ||
+     ! grep -qE '^man-pages +PASS' <<<"${summary}" || ! grep -qE '^units +(PASS|SKIP)' <<<"${summary}"; then
+    tail -n 60 "${work}/autopkgtest.log"
+    echo "autopkgtest in Debian ${suite} ended with ${status}"
+    exit 1
+  fi
+  rm -rf "${root}" "${work}/summary"
+done
+echo "lintian is clean on Debian 12 and 13; autopkgtest passes in both"
 
 portable=$(ls build-pkg/glimlist-*-linux-x86_64.tar.gz)
 grep -qx 'glimlist-[0-9.]*-linux-x86_64/glimlist' <<<"$(tar -tzf "${portable}")" || { echo "${portable} has no glimlist"; exit 1; }

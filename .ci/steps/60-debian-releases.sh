@@ -7,9 +7,9 @@
 # - Both: the README's Installing section word for word: the .deb made and installed with
 #   apt-get, the sample host made and glimlist run on it as "Running it" says, man glimlist
 #   and glimview's lines; then the From source install.
-# - Debian 12 booted under systemd: "Running on a schedule" and "Uninstalling" word for word
-#   (tools/check-readme-schedule.sh).
 # - Here: a build without libansilove says nothing of --png (--help, glimview(1)).
+# Step 50 runs the README's "Running on a schedule" and "Uninstalling" word for word in a
+# booted Debian 12, and autopkgtest with this machine's .deb in Debian 13.
 # The roots run under systemd-nspawn without booting: it gives each run /proc, /dev with
 # /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
 # full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
@@ -122,33 +122,11 @@ echo "ok: the Quick start and every test pass; clang builds the tree with no war
 SCRIPT
 )"
 in_root trixie "the Installing section" "${installing}"
-# The .deb made on this machine's Debian 12 (step 50's) installs with apt-get and runs on
-# Debian 13 as well, in place of the one made there.
-bash tools/release.sh "${tmp}/debian12" deb >/dev/null
-cp "${tmp}"/debian12/glimlist_1.0.0_amd64.deb "${tmp}/trixie/root/glimlist-debian12.deb"
-in_root trixie "the Debian 12 .deb" "$(cat <<'SCRIPT'
-apt-get remove --purge glimlist >/dev/null
-apt-get install /root/glimlist-debian12.deb >/dev/null
-cd /srv/bbs/c/BBS/GEN
-rm -f NEWFILES.BBS
-SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=/srv/bbs/c /usr/bin/glimlist 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS' >/dev/null
-[[ $(/usr/bin/glimview --plain NEWFILES.BBS) == *"Today Stats"* ]]
-/usr/bin/glimview --png NEWFILES.BBS > debian12.png
-[[ $(head -c 4 debian12.png | od -An -tx1 | tr -d ' \n') == 89504e47 ]]
-echo "ok: the .deb made on Debian 12 installs with apt-get and works on Debian 13"
-SCRIPT
-)"
 rm -rf "${tmp}/trixie"
 
 make_root bookworm
 in_root bookworm "the Installing section" "${installing}"
 rm -rf "${tmp}/bookworm"
-
-# Debian 12 booted under systemd: the README's Running on a schedule section word for word on
-# the sample host, an upload listed within 5 s, then its Uninstalling section.
-start=${SECONDS}
-bash tools/check-readme-schedule.sh "${tmp}/debian12/glimlist_1.0.0_amd64.deb"
-echo "--- bookworm booted, the Running on a schedule and Uninstalling sections: $((SECONDS - start)) s"
 
 # A build without libansilove (never the .deb's, which needs it): glimview --help and
 # glimview(1) say nothing of --png.

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,17 @@ pid_t Spawn(const std::vector<std::string>& words, const std::map<std::string, s
     return pid;
 }
 
+// libfaketime preloaded with no faketime wrapper before it keeps its clock in a semaphore and
+// shared memory named by the process's pid, and removes them only on a normal exit; glimlist
+// ends with _exit, so they stay, and a later process given the same pid under libfaketime (a
+// machine with pid_max 32768 hands pids out again within a run) fails to start. Removes them
+// once the process is gone.
+void ForgetFakeClock(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    sem_unlink(("/faketime_sem_" + id).c_str());
+    shm_unlink(("/faketime_shm_" + id).c_str());
+}
+
 RunResult Reap(pid_t pid, int timeoutSeconds) {
     RunResult r;
     if (pid <= 0) return r;  // it never started, which Spawn has reported
@@ -123,6 +136,7 @@ RunResult Reap(pid_t pid, int timeoutSeconds) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    ForgetFakeClock(pid);
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     return r;
