@@ -5,9 +5,9 @@ set(GLIMLIST_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GLIMLIST_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# Unoptimised, as the tests' own code is: it is never shipped, and -O2 takes most of its time.
-target_compile_options(gtest PRIVATE -O0)
-target_compile_options(gtest_main PRIVATE -O0)
+# Unoptimised and without debug information, as the tests' own code is: it is never shipped.
+target_compile_options(gtest PRIVATE -O0 -g0)
+target_compile_options(gtest_main PRIVATE -O0 -g0)
 if(NOT TARGET GTest::gtest)
   add_library(GTest::gtest ALIAS gtest)
   add_library(GTest::gtest_main ALIAS gtest_main)

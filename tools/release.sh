@@ -8,7 +8,8 @@
 #
 # A PART is "source", "deb" (this machine's .deb), "deb-<arch>" (a cross .deb, arm64), or a
 # workflow preset: package, package-<arch>, windows-package, windows-x86-package. By default,
-# all of them. Everything is built from the commit (git archive) in a temporary folder, never
+# all of them. The PART "sums" builds nothing: OUTDIR's SHA256SUMS is written afresh, as at
+# the end of every run, listing what other builds have put there too. Everything is built from the commit (git archive) in a temporary folder, never
 # in this tree's build folders: each .deb in a copy of its own with dpkg-buildpackage (what it
 # needs is installed by tools/packages.sh's need_build_deps), each workflow in its preset's
 # folder of one copy, from which its file is taken. The files are the same bytes whenever and wherever the commit is built, on the
@@ -93,6 +94,7 @@ for part in "${parts[@]}"; do
       ((${#files[@]} == 1)) || { echo "${part} made ${#files[@]} files in ${folder}, not one" >&2; exit 1; }
       keep "${files[0]}"
       ;;
+    sums) ;;
     *)
       echo "no such part: ${part}" >&2
       exit 2

@@ -30,7 +30,9 @@ wanted=$(printf '%s\n' "${GLIMLIST_DEB_PACKAGES[@]}" | sort)
 [[ ${listed} == "${wanted}" ]] || { echo "README.md installs '${listed//$'\n'/ }', not '${wanted//$'\n'/ }'"; exit 1; }
 
 tmp=$(mktemp -d /tmp/glimlist-releases.XXXXXX)
-trap 'rm -rf "${tmp}"' EXIT
+# Debian 12's root, which works in the background, is left to end before the roots go.
+bookworm=
+trap '[[ -z ${bookworm} ]] || wait "${bookworm}" 2>/dev/null; rm -rf "${tmp}"' EXIT
 
 # A script's lines that end in "# README" are the README's commands as it gives them, and
 # one that ends in "# README: CMD" runs the README's CMD inside a check: the step stops when
@@ -101,8 +103,15 @@ echo "ok: the README's .deb installs and works, and so does its From source inst
 SCRIPT
 )
 
-# Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
+# Debian 12's Installing section runs at the same time as Debian 13's checks, in a root and a
+# container of its own, so that one compiles while the other waits on apt-get; its lines are
+# shown when both are done.
 make_root trixie
+make_root bookworm
+(in_root bookworm "the Installing section" "${installing}") >"${tmp}/bookworm.out" 2>&1 &
+bookworm=$!
+
+# Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
 in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
@@ -124,8 +133,10 @@ SCRIPT
 in_root trixie "the Installing section" "${installing}"
 rm -rf "${tmp}/trixie"
 
-make_root bookworm
-in_root bookworm "the Installing section" "${installing}"
+status=0
+wait "${bookworm}" || status=$?
+cat "${tmp}/bookworm.out"
+((status == 0)) || exit 1
 rm -rf "${tmp}/bookworm"
 
 # A build without libansilove (never the .deb's, which needs it): glimview --help and
