@@ -75,8 +75,9 @@ for part in "${parts[@]}"; do
       rm -rf "${work}/deb"
       mkdir "${work}/deb"
       git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C "${work}/deb"
+      # No -dbgsym package: the release holds none, and the .deb is the same bytes without it.
       (cd "${work}/deb/glimlist-${version}" &&
-         DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL} ${DEB_BUILD_OPTIONS:-}" \
+         DEB_BUILD_OPTIONS="parallel=${CMAKE_BUILD_PARALLEL_LEVEL} noautodbgsym ${DEB_BUILD_OPTIONS:-}" \
            quietly dpkg-buildpackage "${options[@]}")
       keep "${work}/deb/glimlist_${version}_${arch}.deb"
       ;;

@@ -1,10 +1,11 @@
-# The .deb: made by dpkg-buildpackage from the commit with the source package beside it (its
-# tests in dh_auto_test), its fields and files looked into, installed and tried (glimlist,
-# glimview, man glimlist, the units under a real systemd), removed on a host set up as the
+# The .deb: made by dpkg-buildpackage from the commit with the source package beside it
+# (without its tests, which step 60 runs in dpkg-buildpackage in a minimal Debian 12 root),
+# its fields and files looked into, installed and tried (glimlist, glimview, man glimlist,
+# the units under a real systemd), removed on a host set up as the
 # README says; the README's Running on a schedule and Uninstalling sections under a real
 # systemd; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
 # (debian/tests) against the installed .deb in a fresh minimal root of each release. The
-# portable .tar.gz is made by the package workflow (the Windows .zip: steps 20 and 21).
+# portable .tar.gz is made by the package workflow (the Windows .zip: step 55).
 # shellcheck shell=bash
 set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
@@ -25,7 +26,7 @@ rm -rf build-deb
 mkdir build-deb
 git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C build-deb
 start=${SECONDS}
-(cd "build-deb/glimlist-${version}" && DEB_BUILD_OPTIONS="parallel=${JOBS}" dpkg-buildpackage -us -uc >../build.log 2>&1) ||
+(cd "build-deb/glimlist-${version}" && DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${JOBS}" dpkg-buildpackage -us -uc >../build.log 2>&1) ||
   { tail -n 40 build-deb/build.log; exit 1; }
 echo "--- dpkg-buildpackage -us -uc took $((SECONDS - start)) s"
 changes=build-deb/glimlist_${version}_$(dpkg --print-architecture).changes

@@ -1,9 +1,10 @@
 # Release files: tools/release.sh builds every one (the source .tar.gz, the .deb of x86-64 and
 # of each cross target, each target's portable .tar.gz, the Windows .zip files) into release/
 # with SHA256SUMS, each in a temporary folder of its own. The source, the native .deb, the
-# x86-64 .tar.gz and the Windows .zip files are built once more at the same time, in another
+# x86-64 .tar.gz and the x86-64 Windows .zip are built once more at the same time, in another
 # folder, and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
-# architecture with glimview --png; each portable archive is looked into (its members, a
+# architecture with glimview --png; each Windows .zip is looked into (its members, programs
+# that start on Windows 7 and later: tools/check-pe.sh); each portable archive (its members, a
 # statically linked glimlist) and this machine's end-to-end suite runs against its glimlist:
 # this machine's and i386 in a minimal Debian 11 root (glibc 2.31), the suite linked
 # statically so that it runs there too; the others under qemu-user, with no QEMU_LD_PREFIX.
@@ -30,10 +31,11 @@ for arch in "${cross[@]}"; do
     in_a_root+=("${arch}")
   fi
 done
-need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip \
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip unzip \
   diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
-# The .debs without their tests, which step 50's build runs in dh_auto_test: the same files.
+# The .debs without their tests, which step 60's Debian 12 root runs in dh_auto_test: the
+# same files.
 export DEB_BUILD_OPTIONS=nocheck
 
 work=$(mktemp -d)
@@ -77,7 +79,8 @@ debs_in_a_root() {
 if ((${#in_a_root[@]})); then
   started root debs_in_a_root
 fi
-twice=(source deb package windows-package windows-x86-package)
+# The Windows .zip of x86-64 stands for both: the same cpack rules and the same mingw-w64.
+twice=(source deb package windows-package)
 started again timed bash tools/release.sh "${work}/again" "${twice[@]}"
 timed bash tools/release.sh release "${parts[@]}"
 finished again
@@ -127,6 +130,12 @@ for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
     { echo "${deb}'s glimview has no --png (no libansilove)"; exit 1; }
   echo "${deb}: for ${arch}, its programs of that machine, glimview with --png; Depends ${depends}"
 done
+
+# Each Windows .zip: its members, and programs that start on Windows 7 and later.
+zip_holds_its_files "release/glimlist-${version}-windows-x86_64.zip"
+bash tools/check-pe.sh x86_64 "release/glimlist-${version}-windows-x86_64.zip"
+zip_holds_its_files "release/glimlist-${version}-windows-x86.zip"
+bash tools/check-pe.sh x86 "release/glimlist-${version}-windows-x86.zip"
 
 # Each portable archive: one folder holding the static glimlist, its manual and the texts.
 while IFS=$'\t' read -r arch name _ _ kind_of; do

@@ -4,9 +4,10 @@
 # - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
 #   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
 #   release's clang, warnings as errors.
-# - Both: the README's Installing section word for word: the .deb made and installed with
-#   apt-get, the sample host made and glimlist run on it as "Running it" says, man glimlist
-#   and glimview's lines; then the From source install.
+# - Both: the README's Installing section word for word: the .deb made (its tests run in
+#   Debian 12's dpkg-buildpackage; Debian 13's ran them already) and installed with apt-get,
+#   the sample host made and glimlist run on it as "Running it" says, man glimlist and
+#   glimview's lines; then the From source install.
 # - Here: a build without libansilove says nothing of --png (--help, glimview(1)).
 # Step 50 runs the README's "Running on a schedule" and "Uninstalling" word for word in a
 # booted Debian 12, and autopkgtest with this machine's .deb in Debian 13.
@@ -130,7 +131,9 @@ cmake --build build-clang -j "$(nproc)" >/dev/null
 echo "ok: the Quick start and every test pass; clang builds the tree with no warning"
 SCRIPT
 )"
-in_root trixie "the Installing section" "${installing}"
+# The tests ran in this root already (tools/run-tests.sh, with the same packages as
+# debian/control's); the Debian 12 root runs them in dpkg-buildpackage.
+in_root trixie "the Installing section" "export DEB_BUILD_OPTIONS=nocheck"$'\n'"${installing}"
 rm -rf "${tmp}/trixie"
 
 status=0

@@ -1,11 +1,10 @@
-# The whole tree built with clang++ and warnings as errors in build-clang/, its tests run
-# (preset clang); then the programs configured and built where GoogleTest cannot be found
-# (preset nogtest, build-nogtest/), which leaves the tests out, and the tests asked for there
-# (preset nogtest-tests) must fail to configure.
+# The programs configured and built where GoogleTest cannot be found (preset nogtest,
+# build-nogtest/), which leaves the tests out, and the tests asked for there (preset
+# nogtest-tests) must fail to configure. (The whole tree is built with clang, warnings as
+# errors, by step 60 with Debian 13's clang; `cmake --workflow --preset clang` does it here.)
 set -euo pipefail
 source .ci/lib.sh
-need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_TEST_PACKAGES[@]}" clang
-timed cmake --workflow --preset clang
+need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
 
 rm -rf build-nogtest build-nogtest-tests
 said=$(cmake --preset nogtest)
