@@ -1,8 +1,8 @@
 # Release files: tools/release.sh builds every one (the source .tar.gz, the .deb of x86-64 and
 # of each cross target, each target's portable .tar.gz, the Windows .zip files) into release/
 # with SHA256SUMS, each in a temporary folder of its own. The source, the native .deb, the
-# x86-64 .tar.gz and the x86-64 Windows .zip are built once more at the same time, in another
-# folder, and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
+# x86-64 .tar.gz and the x86-64 Windows .zip are built once more, later and in another folder,
+# and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
 # architecture with glimview --png; each Windows .zip is looked into (its members, programs
 # that start on Windows 7 and later: tools/check-pe.sh); each portable archive (its members, a
 # statically linked glimlist) and this machine's end-to-end suite runs against its glimlist:
@@ -42,28 +42,9 @@ work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
 trap cleanup EXIT
 rm -rf release
-# Three builds at once, so that one compiles while another waits on dpkg's and apt's single
-# tasks: the .debs built in a root (its apt-get mostly waits), the second build of the files
-# that must be the same bytes (in a temporary folder of its own, as every build of
-# tools/release.sh), and the release files themselves. Each one's log is shown if it fails.
-# Usage: started NAME COMMAND... starts one, finished NAME waits for it.
-declare -A started_pid
-started() {
-  local name=$1
-  shift
-  "$@" >"${work}/${name}.log" 2>&1 &
-  started_pid[${name}]=$!
-}
-finished() {
-  local status=0
-  wait "${started_pid[$1]}" || status=$?
-  ((status == 0)) || { cat "${work}/$1.log"; echo "$1 failed"; exit 1; }
-  grep -E '^--- .*(took [0-9]+ s|: [0-9]+ s)$' "${work}/$1.log" || true
-}
-# The .debs of the targets whose libraries do not install here, in a fresh Debian 12 root.
-debs_in_a_root() {
-  local root="${work}/cross" arch
-  bash tools/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
+if ((${#in_a_root[@]})); then
+  root="${work}/cross"
+  timed bash tools/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
   in_root "${root}" sh -c 'apt-get -qq update && apt-get -qq -y --no-install-recommends install git' >/dev/null
   git clone -q . "${root}/src"
@@ -72,24 +53,16 @@ debs_in_a_root() {
     timed in_root "${root}" bash -c 'cd /src && source tools/packages.sh && need_build_deps "$1" &&
       JOBS="$2" bash tools/release.sh /out "deb-$1"' sh "${arch}" "${JOBS}"
   done
-  mkdir -p "${work}/root-debs"
-  cp "${root}"/out/*.deb "${work}/root-debs/"
+  mkdir -p release
+  cp "${root}"/out/*.deb release/
   rm -rf "${root}"
-}
-if ((${#in_a_root[@]})); then
-  started root debs_in_a_root
 fi
-# The Windows .zip of x86-64 stands for both: the same cpack rules and the same mingw-w64.
-twice=(source deb package windows-package)
-started again timed bash tools/release.sh "${work}/again" "${twice[@]}"
 timed bash tools/release.sh release "${parts[@]}"
-finished again
-if ((${#in_a_root[@]})); then
-  finished root
-  cp "${work}"/root-debs/*.deb release/
-  bash tools/release.sh release sums >/dev/null
-fi
 
+# The second build, in a temporary folder of its own as every build of tools/release.sh. The
+# Windows .zip of x86-64 stands for both: the same cpack rules and the same mingw-w64.
+twice=(source deb package windows-package)
+timed bash tools/release.sh "${work}/again" "${twice[@]}"
 same=0
 compared=()
 for file in "${work}"/again/*; do
