@@ -84,11 +84,19 @@ need_packages() {
 # Installs what dpkg-buildpackage needs to make the .deb of this tree, as apt-get build-dep
 # works it out from debian/control: for this machine, or with an architecture (arm64) for a
 # cross build without tests (-Pnocheck), that architecture's libraries beside this machine's
-# and its cross compiler. Not root: shows the lines to run as root, and fails.
+# and its cross compiler. Nothing missing: does nothing, as anyone. Missing and not root: shows
+# the lines to run as root, and fails.
 need_build_deps() {
   local arch=${1:-} top new=
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   [[ -z ${arch} ]] || grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" || new=yes
+  # Met already: dpkg-checkbuilddeps says so in a tenth of a second, where apt-get build-dep
+  # reads every package list for five to ten, and needs root to find nothing to do.
+  if [[ -z ${new} ]] && command -v dpkg-checkbuilddeps >/dev/null &&
+     dpkg-checkbuilddeps ${arch:+-a "${arch}" -P nocheck} "${top}/debian/control" 2>/dev/null &&
+     { [[ -z ${arch} ]] || [[ $(dpkg-query -W -f='${db:Status-Status}' "crossbuild-essential-${arch}" 2>/dev/null) == installed ]]; }; then
+    return 0
+  fi
   if ((EUID != 0)); then
     echo "To build the .deb, run as root:" >&2
     [[ -z ${new} ]] || printf '  dpkg --add-architecture %s\n  apt-get update\n' "${arch}" >&2

@@ -58,6 +58,10 @@ for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz
 done
 [[ -n $(find "${unpacked}" -name 'glimlist@.service' -path '*/systemd/system/*') ]] || { echo "${deb} has no glimlist@.service"; exit 1; }
 
+# From here to dpkg -r the host has this .deb installed: another CI run on this machine waits
+# for its turn, so that neither removes the package under the other's checks.
+exec 9>/tmp/.glimlist-host-package.lock
+flock 9
 # Some minimal systems keep dpkg from installing man pages; these ones are the point.
 dpkg --path-include='/usr/share/man/man1/glim*' -i "${deb}"
 work=$(mktemp -d)
@@ -110,13 +114,16 @@ sed '/^\[Service\]/a User=bbs' "${units[0]}" >"${scored}/glimlist@.service"
 echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline=true "${units[0]}" | tail -n 1)"
 echo "and with User=bbs: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
 rm -rf "${scored}"
+dpkg -r glimlist >/dev/null
+installed=0
+exec 9>&-
+echo "the .deb installs on this machine; glimlist, glimview and man glimlist work"
+
 # And run under a real systemd, in a container of a minimal Debian: the units at work, then
 # apt-get remove and purge on a host set up as the README says.
 timed bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost build-pkg/bench/glimlist-benchhost
 timed bash tests/deb_removal_test.sh "${deb}" build-pkg/glimlist-samplehost
-echo "the .deb installs; glimlist, glimview and man glimlist work; its removal stops every unit"
-dpkg -r glimlist >/dev/null
-installed=0
+echo "the .deb's units work under systemd; its removal stops every unit"
 
 # The README's Running on a schedule and Uninstalling sections, word for word, in a booted
 # Debian 12 with this .deb.
