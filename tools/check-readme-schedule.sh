@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 # packages.sh is checked on its own.
 # shellcheck disable=SC1091
 source tools/packages.sh
+# shellcheck disable=SC1091
+source tools/container.sh
 need_packages debootstrap systemd-container
 
 # The indented lines of the README's section HEADING, in order, each without its comment.
@@ -38,6 +40,7 @@ nspawn=
 # leaves /proc mounted in it, which rm must not walk into.
 finish() {
   [[ -z ${nspawn} ]] || { kill "${nspawn}" && wait "${nspawn}"; } 2>/dev/null || true
+  remove_cgroups
   umount "${root}/proc" 2>/dev/null || true
   rm -rf --one-file-system "${root}"
 }
@@ -47,11 +50,10 @@ cp "${deb}" "${root}/root/glimlist.deb"
 # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
 printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${root}/etc/apt/apt.conf.d/90glimlist-ci"
 
-# Booted with no machine registration and no unit of its own: this machine need not run
-# systemd. The container's systemd is its nspawn's child; systemctl works once its private
-# socket is there, seconds later on a busy 2-core machine.
-systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1 &
-nspawn=$!
+# The container's systemd is its nspawn's child; systemctl works once its private socket is
+# there, seconds later on a busy 2-core machine.
+start_nspawn "${root}"
+nspawn=${CONTAINER_NSPAWN}
 pid1=
 deadline=$((SECONDS + 60))
 until [[ -n ${pid1} ]] && nsenter -t "${pid1}" -m test -S /run/systemd/private 2>/dev/null; do

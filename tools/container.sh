@@ -4,15 +4,49 @@
 # As root; this machine need not run systemd.
 # shellcheck shell=bash
 
+# Starts systemd-nspawn booting ROOT in the background (CONTAINER_NSPAWN, its console in
+# ROOT/root/console.log), in cgroups of its own (CONTAINER_CGROUPS): with no unit of its own,
+# each container's systemd puts its units under the cgroup it starts in, and two booted side
+# by side from one cgroup would share each unit's cgroup and kill each other's services
+# (exit 219/CGROUP). No machine registration: this machine need not run systemd.
+start_nspawn() {
+  local root=$1 name _ hierarchy path mounted
+  name=glimlist-container-$$-${RANDOM}
+  CONTAINER_CGROUPS=()
+  # The hierarchies a systemd tracks its units by: name=systemd (cgroup v1 and hybrid) and
+  # the unified one (v2: /sys/fs/cgroup itself, or hybrid's /sys/fs/cgroup/unified).
+  while IFS=: read -r _ hierarchy path; do
+    case ${hierarchy} in
+      name=systemd) mounted=/sys/fs/cgroup/systemd ;;
+      '') mounted=/sys/fs/cgroup; [[ ! -d /sys/fs/cgroup/unified ]] || mounted=/sys/fs/cgroup/unified ;;
+      *) continue ;;
+    esac
+    mkdir "${mounted}${path%/}/${name}" 2>/dev/null && CONTAINER_CGROUPS+=("${mounted}${path%/}/${name}")
+  done </proc/self/cgroup
+  (
+    for path in "${CONTAINER_CGROUPS[@]}"; do echo "${BASHPID}" >"${path}/cgroup.procs" || true; done
+    exec systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1
+  ) &
+  CONTAINER_NSPAWN=$!
+}
+
+# Removes the cgroups of start_nspawn once its container has ended (the container's systemd
+# leaves its own below them).
+remove_cgroups() {
+  local path
+  for path in "${CONTAINER_CGROUPS[@]}"; do
+    find "${path}" -depth -type d -exec rmdir {} + 2>/dev/null || true
+  done
+  CONTAINER_CGROUPS=()
+}
+
 # Makes ROOT a minimal Debian SUITE (bookworm, trixie) with systemd and the given packages,
 # boots it with systemd-nspawn and returns once its systemd has started its units.
 boot_container() {
   local root=$1 suite=$2 extra=${3:-}
   "$(dirname "${BASH_SOURCE[0]}")/debian-root.sh" "${suite}" "${root}" "systemd,systemd-sysv${extra:+,${extra}}"
   CONTAINER_ROOT=${root}
-  # No machine registration and no unit of its own.
-  systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1 &
-  CONTAINER_NSPAWN=$!
+  start_nspawn "${root}"
   CONTAINER_PID1=
   local _
   for _ in $(seq 300); do
@@ -49,6 +83,7 @@ stop_container() {
     kill -9 "${CONTAINER_NSPAWN}" 2>/dev/null || true
     wait "${CONTAINER_NSPAWN}" 2>/dev/null || true
   fi
+  remove_cgroups
   [[ -z ${CONTAINER_ROOT:-} ]] || rm -rf "${CONTAINER_ROOT}"
 }
 

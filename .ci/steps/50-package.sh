@@ -58,16 +58,17 @@ for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz
 done
 [[ -n $(find "${unpacked}" -name 'glimlist@.service' -path '*/systemd/system/*') ]] || { echo "${deb} has no glimlist@.service"; exit 1; }
 
-# From here to dpkg -r the host has this .deb installed: another CI run on this machine waits
-# for its turn, so that neither removes the package under the other's checks.
+# From here to its removal the host has this .deb installed: another CI run on this machine
+# waits for its turn, so that neither removes the package under the other's checks. apt-get
+# waits for dpkg's lock too, where dpkg alone would fail while another apt-get runs.
 exec 9>/tmp/.glimlist-host-package.lock
 flock 9
 # Some minimal systems keep dpkg from installing man pages; these ones are the point.
-dpkg --path-include='/usr/share/man/man1/glim*' -i "${deb}"
+glimlist_apt -o DPkg::Options::=--path-include='/usr/share/man/man1/glim*' install "$(realpath "${deb}")"
 work=$(mktemp -d)
 installed=1
 finish() {
-  ((installed == 0)) || dpkg -r glimlist >/dev/null
+  ((installed == 0)) || glimlist_apt remove glimlist
   rm -rf "${work}"
 }
 trap finish EXIT
@@ -114,7 +115,7 @@ sed '/^\[Service\]/a User=bbs' "${units[0]}" >"${scored}/glimlist@.service"
 echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline=true "${units[0]}" | tail -n 1)"
 echo "and with User=bbs: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
 rm -rf "${scored}"
-dpkg -r glimlist >/dev/null
+glimlist_apt remove glimlist
 installed=0
 exec 9>&-
 echo "the .deb installs on this machine; glimlist, glimview and man glimlist work"

@@ -18,6 +18,8 @@ samplehost=$(realpath "$2")
 benchhost=$(realpath "$3")
 # shellcheck disable=SC1091 # found beside this script when it runs, not where shellcheck looks
 source "$(dirname "$0")/../../tools/packages.sh"
+# shellcheck disable=SC1091
+source "$(dirname "$0")/../../tools/container.sh"
 need_packages debootstrap systemd-container
 
 root=$(mktemp -d /tmp/glimlist-units.XXXXXX)
@@ -27,6 +29,7 @@ cleanup() {
     kill "${nspawn}" 2>/dev/null || true
     wait "${nspawn}" 2>/dev/null || true
   fi
+  remove_cgroups
   rm -rf "${root}"
 }
 trap cleanup EXIT
@@ -45,9 +48,8 @@ log="${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT"
 shown="${root}/srv/bbs/c/BBS/GEN/NEWFILES.BBS"
 shown2="${root}/srv/bbs/c/BBS/GEN/NEWFILES.2"
 
-# No machine registration and no unit of its own: this machine need not run systemd.
-systemd-nspawn -q --keep-unit --register=no -D "${root}" -b </dev/null >"${root}/root/console.log" 2>&1 &
-nspawn=$!
+start_nspawn "${root}"
+nspawn=${CONTAINER_NSPAWN}
 pid1=
 for _ in $(seq 100); do
   pid1=$(pgrep -P "${nspawn}" -x systemd || true)
@@ -56,6 +58,8 @@ for _ in $(seq 100); do
 done
 [[ -n ${pid1} ]] || { echo "the container did not start"; cat "${root}/root/console.log"; exit 1; }
 in_container() { nsenter -t "${pid1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+# The last lines the unit left in the container's journal, shown when a check of it fails.
+journal_of() { in_container journalctl -u "$1" --no-pager -o cat | tail -n 30; }
 # systemctl asks systemd through its private socket, which comes some moments after systemd
 # itself starts (seconds on a busy 2-core machine): before it, systemctl only fails.
 for _ in $(seq 600); do
@@ -134,7 +138,7 @@ reader=$!
 started=${SECONDS}
 # shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c 'for _ in $(seq 100); do systemctl start glimlist@2.service; done' ||
-  { touch "${stop}"; wait "${reader}"; echo "a refresh of node 2 failed"; exit 1; }
+  { touch "${stop}"; wait "${reader}"; echo "a refresh of node 2 failed:"; journal_of glimlist@2.service; exit 1; }
 touch "${stop}"
 wait "${reader}"
 read -r reads bad <"${root}/root/reader.count"
@@ -186,7 +190,7 @@ for node in 1 2; do
   runs=$(in_container journalctl --after-cursor="${cursor}" -u "glimlist@${node}.service" --no-pager -o cat |
     grep -c "is replaced by the new bulletin" || true)
   ((runs >= 2)) || { echo "node ${node}'s timer made ${runs} bulletins in 20 s"; exit 1; }
-  ! in_container systemctl is-failed -q "glimlist@${node}.service" || { echo "glimlist@${node}.service failed"; exit 1; }
+  ! in_container systemctl is-failed -q "glimlist@${node}.service" || { echo "glimlist@${node}.service failed:"; journal_of "glimlist@${node}.service"; exit 1; }
 done
 echo "both timers at once for 20 s: ${reads} reads, ${bad} cut, missing or another node's"
 ((bad == 0)) || { echo "a reader found a bulletin cut, missing or another node's"; exit 1; }
@@ -218,7 +222,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 in_container systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path stopped after a burst of uploads"; exit 1; }
-! in_container systemctl is-failed -q glimlist@1.service || { echo "glimlist@1.service failed in a burst of uploads"; exit 1; }
+! in_container systemctl is-failed -q glimlist@1.service || { echo "glimlist@1.service failed in a burst of uploads:"; journal_of glimlist@1.service; exit 1; }
 listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
 if ((listed != 1000)); then
   echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
