@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "short_text_checks.h"
 
-std::string S(const ShortText& t) { return ToString(t); }
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+namespace {
 
 // The header lines the splitter takes from bytes handed over in pieces of the given size.
 std::vector<std::string> SplitInPieces(const std::string& bytes, std::size_t piece) {

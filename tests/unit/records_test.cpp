@@ -11,12 +11,11 @@
 
 #include "host/host_files.h"
 #include "record_encoding.h"
+#include "short_text_checks.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string S(const ShortText& t) { return ToString(t); }
 
 // Puts a length byte and characters at offset; the characters stop at the record's end.
 void PutCounted(Bytes& record, std::size_t offset, std::uint8_t lengthByte, char fill) {

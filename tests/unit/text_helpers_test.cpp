@@ -5,15 +5,10 @@
 
 #include <string>
 
+#include "short_text_checks.h"
 #include "text/short_text.h"
 
-// A counted text in a failed check: its characters, quoted.
-static void PrintTo(const ShortText& t, std::ostream* os) { *os << '"' << ToString(t) << '"'; }
-
 namespace {
-
-std::string S(const ShortText& t) { return ToString(t); }
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 
 struct CountCase {
     double value;
