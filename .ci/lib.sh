@@ -4,6 +4,15 @@
 source tools/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
+# For steps 10, 11, 30 and 41, whose builds (build/, build-nogtest/, build-bench/, build-fiu/)
+# compile the same sources with the same flags: ccache, its cache in the clone's build-ccache/,
+# compiles each once a run. A step alone just fills it. Not for the .deb, the release files
+# (whose second build must be one) or the Debian roots.
+use_ccache() {
+  need_packages ccache
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=${PWD}/build-ccache CCACHE_BASEDIR=${PWD} CCACHE_NOHASHDIR=true
+}
+
 # Runs the command, says how long it took and ends with its status, also where set -e does
 # not reach (timed CMD || ..., if timed CMD).
 timed() {

@@ -5,6 +5,7 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
+use_ccache
 
 rm -rf build-nogtest build-nogtest-tests
 said=$(cmake --preset nogtest)

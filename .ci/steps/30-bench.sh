@@ -4,6 +4,7 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" hyperfine time
+use_ccache
 timed cmake --workflow --preset bench
 bash bench/run.sh --small build-bench
 bash bench/glimview.sh --small build-bench

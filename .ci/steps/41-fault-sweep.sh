@@ -6,4 +6,5 @@
 set -euo pipefail
 source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" libgtest-dev googletest fiu-utils libfiu-dev valgrind
+use_ccache
 timed cmake --workflow --preset fault-sweep
