@@ -185,5 +185,28 @@ TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
     }
 }
 
+// libfaketime keeps its clock in a semaphore and shared memory named by the child's pid, which
+// stay when glimlist ends with _exit; a later run given that pid again would fail to start
+// ("faketime: sem_open: File exists"). The harness removes both once it has reaped the run.
+TEST_F(TodayStampRun, LeavesNoFakeClockOfTheRunBehind) {
+    if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: libfaketime cannot preload into it";
+    if (ForeignProgram()) GTEST_SKIP() << "this machine's libfaketime cannot preload into the program";
+    const std::string faketime = FakeTimeLibrary();
+    if (faketime.empty()) GTEST_SKIP() << "libfaketime.so.1 not found: install the Debian package faketime";
+    env["LD_PRELOAD"] = faketime;
+    env["TZ"] = "UTC";
+    env["FAKETIME"] = "1997-03-05 12:00:00";
+    WriteHost({{"C:\\FILES\\TODAY.ZIP", "03-05-97"}}, "");
+    const Child child = Start({"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root, root / ".glimlist-stdout");
+    ASSERT_GT(child.pid, 0);
+    const RunResult r = Wait(child);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, NormalConsole());
+    EXPECT_NE(Bulletin().find("@X05TODAY.ZIP"), std::string::npos) << "the run did not have the fake clock";
+    const std::string id = std::to_string(child.pid);
+    EXPECT_FALSE(fs::exists("/dev/shm/faketime_shm_" + id));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem.faketime_sem_" + id));
+}
+
 }  // namespace
 }  // namespace e2e
