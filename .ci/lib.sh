@@ -36,6 +36,17 @@ cross_targets() {
   awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' tools/targets.tsv
 }
 
+# Fails unless every relative link of a README (its text, the first argument) names a file of
+# the archive it comes in (the second: the archive's members, one path a line, under its top
+# folder): an archive's README points at nothing it leaves out.
+links_in_listing() {
+  local readme=$1 listing=$2 target
+  while IFS= read -r target; do
+    [[ -z ${target} || ${target} =~ ^[a-z]+: ]] && continue  # http:, https:, mailto:
+    [[ $'\n'"${listing}"$'\n' == *"/${target}"$'\n'* ]] || { echo "the README links to ${target}, which is not in the archive"; return 1; }
+  done < <(grep -oE '\]\([^)#]+' <<<"${readme}" | sed 's/^](//')
+}
+
 # Fails unless the Windows .zip holds the programs, the batch file and the manual, the README
 # with its picture, the licence and docs/windows.md.
 zip_holds_its_files() {
@@ -45,4 +56,5 @@ zip_holds_its_files() {
                 docs/windows.md docs/sample-bulletin.png; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; return 1; }
   done
+  links_in_listing "$(unzip -p "${zip}" '*/README.md')" "${listing}" || { echo "in ${zip}"; return 1; }
 }

@@ -77,8 +77,9 @@ if(WIN32)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-${GLIMLIST_WINDOWS_ARCH}")  # cmake/mingw-w64-*.cmake
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-  # The README's Windows section points here, and the README opens with the picture.
+  # The .zip's own README, of what it holds (the project's points at files the .zip leaves out).
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/windows/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # That README points here, and opens with the picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
   include(CPack)
 else()

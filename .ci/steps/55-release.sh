@@ -119,6 +119,7 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
   [[ ${listing} == "${expected}" ]] || { echo "${archive} holds ${listing}"; exit 1; }
   mkdir -p "${work}/${arch}"
   tar -xzf "${archive}" -C "${work}/${arch}"
+  links_in_listing "$(<"${work}/${arch}/${top}/README.md")" "$(tar -tzf "${archive}")" || { echo "in ${archive}"; exit 1; }
   program="${work}/${arch}/${top}/glimlist"
   kind=$(file -b "${program}")
   [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }
