@@ -35,36 +35,18 @@ for command in "${owner[@]}"; do
 done
 
 root=$(mktemp -d /tmp/glimlist-readme-schedule.XXXXXX)
-nspawn=
 # Stops the container if it still runs and removes the root; an interrupted debootstrap
 # leaves /proc mounted in it, which rm must not walk into.
 finish() {
-  [[ -z ${nspawn} ]] || { kill "${nspawn}" && wait "${nspawn}"; } 2>/dev/null || true
-  remove_cgroups
+  stop_container
   umount "${root}/proc" 2>/dev/null || true
   rm -rf --one-file-system "${root}"
 }
 trap finish EXIT
-tools/debian-root.sh bookworm "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
+boot_container "${root}" bookworm libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
 printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${root}/etc/apt/apt.conf.d/90glimlist-ci"
-
-# The container's systemd is its nspawn's child; systemctl works once its private socket is
-# there, seconds later on a busy 2-core machine.
-start_nspawn "${root}"
-nspawn=${CONTAINER_NSPAWN}
-pid1=
-deadline=$((SECONDS + 60))
-until [[ -n ${pid1} ]] && nsenter -t "${pid1}" -m test -S /run/systemd/private 2>/dev/null; do
-  ((SECONDS < deadline)) || { echo "the container's systemd did not start:"; cat "${root}/root/console.log"; exit 1; }
-  pid1=$(pgrep -P "${nspawn}" -x systemd || true)
-  sleep 0.1
-done
-in_container() { nsenter -t "${pid1}" -a env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
-state=$(in_container timeout 60 systemctl is-system-running --wait || true)
-[[ ${state} == running || ${state} == degraded ]] ||
-  { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; exit 1; }
 in_container dpkg -i /root/glimlist.deb >/dev/null
 
 # The README's lines, but for the upload, which is timed below.
@@ -99,6 +81,4 @@ active=$(in_container systemctl list-units --no-legend --plain --state=active 'g
 [[ ! -e ${root}/usr/bin/glimlist ]] || { echo "glimlist is still installed after the README's Uninstalling"; exit 1; }
 echo "ok: the README's Uninstalling leaves no unit active and the sysop's settings in place"
 
-kill -s SIGRTMIN+4 "${pid1}"  # systemd powers off on this signal
-wait "${nspawn}" || true
-nspawn=
+stop_container

@@ -66,9 +66,9 @@ boot_container() {
     { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; return 1; }
 }
 
-# Runs the command in the booted container, with a plain environment.
+# Runs the command in the booted container, with a plain environment and root's PATH there.
 in_container() {
-  nsenter -t "${CONTAINER_PID1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
+  nsenter -t "${CONTAINER_PID1}" -a env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
 # Powers the container off (or ends it) and removes its root.

@@ -37,6 +37,14 @@ glimlist_cross_architectures() {
   awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/targets.tsv"
 }
 
+# True when dpkg has the Debian package installed. A package of several architectures
+# (libansilove-dev beside a cross build's) is asked for by this machine's; one of architecture
+# "all" answers only to its plain name.
+package_installed() {
+  [[ $(dpkg-query -W -f='${db:Status-Status}' "$1:$(dpkg --print-architecture)" 2>/dev/null ||
+       dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]
+}
+
 # Installs the given Debian packages that are not installed yet. As root that is apt-get;
 # anyone else is shown the one apt-get line to run as root, and the function fails. Off
 # Debian (no dpkg) it says what to install and leaves it to the caller's system. A package
@@ -47,12 +55,9 @@ need_packages() {
     return 0
   fi
   local missing=()
-  local p want
+  local p
   for p in "$@"; do
-    # A package of several architectures (libansilove-dev beside a cross build's) is asked
-    # for by this machine's; one of architecture "all" answers only to its plain name.
-    [[ $(dpkg-query -W -f='${db:Status-Status}' "$p:$(dpkg --print-architecture)" 2>/dev/null ||
-         dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
+    package_installed "$p" || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   local arch new_archs=()
@@ -94,7 +99,7 @@ need_build_deps() {
   # reads every package list for five to ten, and needs root to find nothing to do.
   if [[ -z ${new} ]] && command -v dpkg-checkbuilddeps >/dev/null &&
      dpkg-checkbuilddeps ${arch:+-a "${arch}" -P nocheck} "${top}/debian/control" 2>/dev/null &&
-     { [[ -z ${arch} ]] || [[ $(dpkg-query -W -f='${db:Status-Status}' "crossbuild-essential-${arch}" 2>/dev/null) == installed ]]; }; then
+     { [[ -z ${arch} ]] || package_installed "crossbuild-essential-${arch}"; }; then
     return 0
   fi
   if ((EUID != 0)); then

@@ -114,12 +114,13 @@ bash tools/check-pe.sh x86 "release/glimlist-${version}-windows-x86.zip"
 while IFS=$'\t' read -r arch name _ _ kind_of; do
   archive=release/glimlist-${version}-linux-${name}.tar.gz
   top=$(basename "${archive}" .tar.gz)
-  listing=$(tar -tzf "${archive}" | LC_ALL=C sort | tr '\n' ' ')
+  members=$(tar -tzf "${archive}")
+  listing=$(LC_ALL=C sort <<<"${members}" | tr '\n' ' ')
   expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/docs/ ${top}/docs/sample-bulletin.png ${top}/glimlist ${top}/glimlist.1 ${top}/glimlist.txt "
   [[ ${listing} == "${expected}" ]] || { echo "${archive} holds ${listing}"; exit 1; }
   mkdir -p "${work}/${arch}"
   tar -xzf "${archive}" -C "${work}/${arch}"
-  links_in_listing "$(<"${work}/${arch}/${top}/README.md")" "$(tar -tzf "${archive}")" || { echo "in ${archive}"; exit 1; }
+  links_in_listing "$(<"${work}/${arch}/${top}/README.md")" "${members}" || { echo "in ${archive}"; exit 1; }
   program="${work}/${arch}/${top}/glimlist"
   kind=$(file -b "${program}")
   [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }

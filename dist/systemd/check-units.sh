@@ -23,19 +23,11 @@ source "$(dirname "$0")/../../tools/container.sh"
 need_packages debootstrap systemd-container
 
 root=$(mktemp -d /tmp/glimlist-units.XXXXXX)
-nspawn=
-cleanup() {
-  if [[ -n ${nspawn} ]] && kill -0 "${nspawn}" 2>/dev/null; then
-    kill "${nspawn}" 2>/dev/null || true
-    wait "${nspawn}" 2>/dev/null || true
-  fi
-  remove_cgroups
-  rm -rf "${root}"
-}
-trap cleanup EXIT
-
+trap stop_container EXIT
 # GLIMLIST_UNITS_SUITE=trixie tries the units under Debian 13 instead.
-"$(dirname "$0")/../../tools/debian-root.sh" "${GLIMLIST_UNITS_SUITE:-bookworm}" "${root}" systemd,systemd-sysv,libansilove1,libstdc++6
+boot_container "${root}" "${GLIMLIST_UNITS_SUITE:-bookworm}" libansilove1,libstdc++6
+# The last lines the unit left in the container's journal, shown when a check of it fails.
+journal_of() { in_container journalctl -u "$1" --no-pager -o cat | tail -n 30; }
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
 "${samplehost}" "${root}/srv/bbs"
@@ -47,28 +39,6 @@ rm "${root}/srv/bbs/HEADER.ANS"
 log="${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT"
 shown="${root}/srv/bbs/c/BBS/GEN/NEWFILES.BBS"
 shown2="${root}/srv/bbs/c/BBS/GEN/NEWFILES.2"
-
-start_nspawn "${root}"
-nspawn=${CONTAINER_NSPAWN}
-pid1=
-for _ in $(seq 100); do
-  pid1=$(pgrep -P "${nspawn}" -x systemd || true)
-  [[ -n ${pid1} ]] && break
-  sleep 0.1
-done
-[[ -n ${pid1} ]] || { echo "the container did not start"; cat "${root}/root/console.log"; exit 1; }
-in_container() { nsenter -t "${pid1}" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
-# The last lines the unit left in the container's journal, shown when a check of it fails.
-journal_of() { in_container journalctl -u "$1" --no-pager -o cat | tail -n 30; }
-# systemctl asks systemd through its private socket, which comes some moments after systemd
-# itself starts (seconds on a busy 2-core machine): before it, systemctl only fails.
-for _ in $(seq 600); do
-  in_container test -S /run/systemd/private 2>/dev/null && break
-  sleep 0.1
-done
-state=$(in_container timeout 60 systemctl is-system-running --wait || true)
-[[ ${state} == running || ${state} == degraded ]] ||
-  { echo "the container's systemd is '${state}':"; tail -n 30 "${root}/root/console.log"; exit 1; }
 
 # shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
@@ -246,7 +216,5 @@ in_container bash -euo pipefail -c '
   [[ ${next} == *glimlist@1.service* ]] || { echo "glimlist@1.timer is not waiting"; exit 1; }
   [[ ${next} == *":00:00 "* ]] || { echo "glimlist@1.timer does not wait for the hour: ${next}"; exit 1; }
 '
-kill -s SIGRTMIN+4 "${pid1}"  # systemd powers off on this signal
-wait "${nspawn}" || true
-nspawn=
+stop_container
 echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run, each node its own; the path unit and the timer wait"
