@@ -41,15 +41,14 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
     for (int i = 0; i < 3000; ++i) hugeHeader += std::string(100, 'h') + "\r\n";
     const fs::path disk = root / "full";
     fs::create_directories(disk);
-    bool mounted = geteuid() == 0 && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") == 0;
+    // /dev/full cannot stand in for the disk: glimlist refuses a device as the bulletin with 5.
+    if (geteuid() != 0 || mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "mounting a 128 KB tmpfs needs root (run the suite as root for this case)";
     struct Unmount {  // also when an assertion ends the test early
         const fs::path& at;
-        bool mounted;
-        ~Unmount() {
-            if (mounted) umount2(at.c_str(), MNT_DETACH);
-        }
-    } unmount{disk, mounted};
-    if (mounted) {  // fill it to the last block
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    {  // fill it to the last block
         std::string block(4096, 'x');
         FILE* filler = std::fopen((disk / "FILLER").c_str(), "wb");
         ASSERT_NE(filler, nullptr);
@@ -57,7 +56,7 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
         }
         std::fclose(filler);
     }
-    const std::string output = mounted ? (disk / "BULLETIN.TXT").string() : "/dev/full";
+    const std::string output = (disk / "BULLETIN.TXT").string();
     struct Case {
         const char* name;
         std::string header;
@@ -72,14 +71,13 @@ TEST_F(NamedFault, ABulletinOnAFullDiskEndsWith101) {
         Write("HEADER.TXT", c.header);
         auto before = HostFiles();
         RunResult r = RunWords({"1", output, "HEADER.TXT"});
-        EXPECT_EQ(r.exitCode, 101) << c.name << (mounted ? " (tmpfs)" : " (/dev/full)");
+        EXPECT_EQ(r.exitCode, 101) << c.name;
         EXPECT_EQ(r.out, c.console) << c.name;
         EXPECT_EQ(ChangedFiles(before, HostFiles()), "") << c.name;
-        if (mounted) {  // what reached the disk is the beginning of the bulletin, nothing else
-            std::string written = ReadAll(output);
-            EXPECT_EQ(written, c.header.substr(0, written.size())) << c.name;
-            fs::remove(output);
-        }
+        // What reached the disk is the beginning of the bulletin, nothing else.
+        std::string written = ReadAll(output);
+        EXPECT_EQ(written, c.header.substr(0, written.size())) << c.name;
+        fs::remove(output);
     }
 }
 
