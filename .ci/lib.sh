@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shared by the CI steps: the package lists and need_packages, which installs the missing ones.
 # shellcheck disable=SC1091 # sourced from the tree's top, where CI runs
-source tools/packages.sh
+source .ci/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
 # For steps 10, 11, 30 and 41, whose builds (build/, build-nogtest/, build-bench/, build-fiu/)

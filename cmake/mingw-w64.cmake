@@ -17,7 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Windows 7 is the oldest Windows the programs run on. mingw-w64 declares the functions of
 # Windows 10 by default; asked for those of Windows 7, it leaves out most that a later
-# Windows added, so that a call to one does not compile. tools/check-pe.sh checks what the
+# Windows added, so that a call to one does not compile. .ci/check-pe.sh checks what the
 # .exe files import in the end, the static runtime's calls included.
 set(CMAKE_C_FLAGS_INIT -D_WIN32_WINNT=0x0601)
 set(CMAKE_CXX_FLAGS_INIT -D_WIN32_WINNT=0x0601)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# tools/check-pipelines.sh on the cases of tests/check_pipelines_cases.txt: each one it must
+# .ci/check-pipelines.sh on the cases of tests/check_pipelines_cases.txt: each one it must
 # report (a pipeline whose reader may stop early, at the line where it starts) and each one
 # it must let through; then two files at once.
-# Usage: check_pipelines_test.sh <tools/check-pipelines.sh> <tests/check_pipelines_cases.txt>
+# Usage: check_pipelines_test.sh <.ci/check-pipelines.sh> <tests/check_pipelines_cases.txt>
 set -euo pipefail
 shopt -s extglob
 check=${1:?usage: check_pipelines_test.sh <check-pipelines.sh> <cases>}

@@ -11,9 +11,9 @@ samplehost=$(realpath "$2")
 suite=${3:-bookworm}
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC1091  # the tree's own files
-source "${top}/tools/packages.sh"
+source "${top}/.ci/packages.sh"
 # shellcheck disable=SC1091
-source "${top}/tools/container.sh"
+source "${top}/.ci/container.sh"
 need_packages debootstrap systemd-container
 
 root=$(mktemp -d /tmp/glimlist-removal.XXXXXX)

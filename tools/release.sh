@@ -11,7 +11,7 @@
 # all of them. The PART "sums" builds nothing: OUTDIR's SHA256SUMS is written afresh, as at
 # the end of every run, listing what other builds have put there too. Everything is built from the commit (git archive) in a temporary folder, never
 # in this tree's build folders: each .deb in a copy of its own with dpkg-buildpackage (what it
-# needs is installed by tools/packages.sh's need_build_deps), each workflow in its preset's
+# needs is installed by .ci/packages.sh's need_build_deps), each workflow in its preset's
 # folder of one copy, from which its file is taken. The files are the same bytes whenever and wherever the commit is built, on the
 # same Debian release with the same toolchains: times are the commit's (SOURCE_DATE_EPOCH,
 # which the compilers, dpkg and the archives read), in UTC, and new files get the modes of
@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 out=$1
 shift
 # shellcheck disable=SC1091  # the tree's own file, run from the top
-source tools/packages.sh
+source .ci/packages.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 parts=("$@")
 if ((${#parts[@]} == 0)); then

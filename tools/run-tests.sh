@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # packages.sh is checked on its own.
 # shellcheck disable=SC1091
-source tools/packages.sh
+source .ci/packages.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_TEST_PACKAGES[@]}"
 exec cmake --workflow --preset default

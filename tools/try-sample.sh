@@ -10,7 +10,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${source_dir}/build}
 # packages.sh is checked on its own.
 # shellcheck disable=SC1091
-source "${source_dir}/tools/packages.sh"
+source "${source_dir}/.ci/packages.sh"
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
 # The build's output is shown only when it fails.
 mkdir -p "${build}"

@@ -11,7 +11,7 @@ set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
 # shellcheck disable=SC1091
-source tools/container.sh
+source .ci/container.sh
 # No architecture: this machine's own.
 # shellcheck disable=SC2119
 need_build_deps
@@ -128,14 +128,14 @@ echo "the .deb's units work under systemd; its removal stops every unit"
 
 # The README's Running on a schedule and Uninstalling sections, word for word, in a booted
 # Debian 12 with this .deb.
-timed bash tools/check-readme-schedule.sh "${deb}"
+timed bash .ci/check-readme-schedule.sh "${deb}"
 
 # Informational tags are shown, not failed on; the overrides are in debian/*lintian-overrides.
 echo "--- lintian $(lintian --version | cut -d ' ' -f 2), Debian $(cat /etc/debian_version)"
 timed lintian --fail-on error,warning --display-info "${changes}"
 # Debian 13's lintian, in a minimal trixie root with the build's files.
 root13="${work}/trixie"
-timed bash tools/debian-root.sh trixie "${root13}"
+timed bash .ci/debian-root.sh trixie "${root13}"
 cp /etc/resolv.conf "${root13}/etc/resolv.conf"
 timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
 mkdir "${root13}/build"
@@ -148,7 +148,7 @@ rm -rf "${root13}"
 # a fresh root of each release with its own /proc.
 for suite in bookworm trixie; do
   root="${work}/${suite}"
-  timed bash tools/debian-root.sh "${suite}" "${root}"
+  timed bash .ci/debian-root.sh "${suite}" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
   echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
   # Exit status 2: a test skipped, as units is where no machine of its own can boot a container.

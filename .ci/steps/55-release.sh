@@ -4,7 +4,7 @@
 # x86-64 .tar.gz and the x86-64 Windows .zip are built once more, later and in another folder,
 # and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
 # architecture with glimview --png; each Windows .zip is looked into (its members, programs
-# that start on Windows 7 and later: tools/check-pe.sh); each portable archive (its members, a
+# that start on Windows 7 and later: .ci/check-pe.sh); each portable archive (its members, a
 # statically linked glimlist) and this machine's end-to-end suite runs against its glimlist:
 # this machine's and i386 in a minimal Debian 11 root (glibc 2.31), the suite linked
 # statically so that it runs there too; the others under qemu-user, with no QEMU_LD_PREFIX.
@@ -14,7 +14,7 @@ set -euo pipefail
 # shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
 # shellcheck disable=SC1091
-source tools/container.sh
+source .ci/container.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 need_build_deps
 # A target whose libraries cannot be installed beside this machine's (its libc6 from Debian's
@@ -44,13 +44,13 @@ trap cleanup EXIT
 rm -rf release
 if ((${#in_a_root[@]})); then
   root="${work}/cross"
-  timed bash tools/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
+  timed bash .ci/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
   in_root "${root}" sh -c 'apt-get -qq update && apt-get -qq -y --no-install-recommends install git' >/dev/null
   git clone -q . "${root}/src"
   for arch in "${in_a_root[@]}"; do
     # shellcheck disable=SC2016  # expanded in the root
-    timed in_root "${root}" bash -c 'cd /src && source tools/packages.sh && need_build_deps "$1" &&
+    timed in_root "${root}" bash -c 'cd /src && source .ci/packages.sh && need_build_deps "$1" &&
       JOBS="$2" bash tools/release.sh /out "deb-$1"' sh "${arch}" "${JOBS}"
   done
   mkdir -p release
@@ -106,9 +106,9 @@ done
 
 # Each Windows .zip: its members, and programs that start on Windows 7 and later.
 zip_holds_its_files "release/glimlist-${version}-windows-x86_64.zip"
-bash tools/check-pe.sh x86_64 "release/glimlist-${version}-windows-x86_64.zip"
+bash .ci/check-pe.sh x86_64 "release/glimlist-${version}-windows-x86_64.zip"
 zip_holds_its_files "release/glimlist-${version}-windows-x86.zip"
-bash tools/check-pe.sh x86 "release/glimlist-${version}-windows-x86.zip"
+bash .ci/check-pe.sh x86 "release/glimlist-${version}-windows-x86.zip"
 
 # Each portable archive: one folder holding the static glimlist, its manual and the texts.
 while IFS=$'\t' read -r arch name _ _ kind_of; do
@@ -139,7 +139,7 @@ timed cmake --preset release-suite
 timed cmake --build --preset release-suite
 suite=build-release/tests/e2e_tests_static
 root="${work}/bullseye"
-timed bash tools/debian-root.sh bullseye "${root}"
+timed bash .ci/debian-root.sh bullseye "${root}"
 cp "${suite}" "${root}/opt/"
 for arch in "${native}" i386; do
   mkdir -p "${root}/opt/${arch}"

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Debian 13 and Debian 12 as a new sysop meets them: a minimal root of each release
-# (tools/debian-root.sh), a fresh clone of this commit in it, every command run as root.
+# (.ci/debian-root.sh), a fresh clone of this commit in it, every command run as root.
 # - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
 #   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
 #   release's clang, warnings as errors.
@@ -57,7 +57,7 @@ in_root() {
 # A minimal root of the release with a fresh clone of the commit under test in /root.
 make_root() {
   local suite=$1
-  timed tools/debian-root.sh "${suite}" "${tmp}/${suite}"
+  timed .ci/debian-root.sh "${suite}" "${tmp}/${suite}"
   git clone -q "$(pwd)" "${tmp}/${suite}/root/glimlist"
   # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
   printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${tmp}/${suite}/etc/apt/apt.conf.d/90glimlist-ci"

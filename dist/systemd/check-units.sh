@@ -17,9 +17,9 @@ deb=$(realpath "$1")
 samplehost=$(realpath "$2")
 benchhost=$(realpath "$3")
 # shellcheck disable=SC1091 # found beside this script when it runs, not where shellcheck looks
-source "$(dirname "$0")/../../tools/packages.sh"
+source "$(dirname "$0")/../../.ci/packages.sh"
 # shellcheck disable=SC1091
-source "$(dirname "$0")/../../tools/container.sh"
+source "$(dirname "$0")/../../.ci/container.sh"
 need_packages debootstrap systemd-container
 
 root=$(mktemp -d /tmp/glimlist-units.XXXXXX)

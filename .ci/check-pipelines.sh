@@ -4,11 +4,11 @@
 # `|| true`: under pipefail the writer then dies of SIGPIPE on a busy machine, and the check
 # fails at random. Write `grep -q PATTERN <<<"$(cmd)"`, or a reader that reads everything.
 # A line that must keep such a pipeline says why at its end: `# pipeline-ok: REASON`.
-# Usage: tools/check-pipelines.sh [FILE...] (default: every shell script, tools/shell-scripts.sh).
+# Usage: .ci/check-pipelines.sh [FILE...] (default: every shell script, .ci/shell-scripts.sh).
 set -euo pipefail
 if (($# == 0)); then
   cd "$(dirname "$0")/.."
-  mapfile -t files < <(tools/shell-scripts.sh)
+  mapfile -t files < <(.ci/shell-scripts.sh)
   set -- "${files[@]}"
 fi
 (($# > 0)) || { echo "check-pipelines.sh: no shell script to check" >&2; exit 2; }  # awk would read stdin

@@ -2,7 +2,7 @@
 # Prints the repository's shell scripts, one a line: every file named *.sh and every file whose
 # first line is a shell's #! line, so that scripts without the extension (dist/systemd/*,
 # debian/*) are linted too. The files git knows; outside a git clone, the tree without build
-# folders. Usage: tools/shell-scripts.sh (from anywhere; paths relative to the repository).
+# folders. Usage: .ci/shell-scripts.sh (from anywhere; paths relative to the repository).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that Windows programs start on every Windows from 7 on, for their architecture:
 #
-#   tools/check-pe.sh x86|x86_64 FILE.exe|FILE.zip...     (a .zip: every .exe in it)
+#   .ci/check-pe.sh x86|x86_64 FILE.exe|FILE.zip...     (a .zip: every .exe in it)
 #
 # Each must be a console program for that machine (PE32 i386 or PE32+ x86-64), import only
 # DLLs that Windows 7 has (no DLL of the compiler's beside it, no api-ms-win-* set), ask for

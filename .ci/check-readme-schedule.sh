@@ -11,9 +11,9 @@ deb=$(realpath "$1")
 cd "$(dirname "$0")/.."
 # packages.sh is checked on its own.
 # shellcheck disable=SC1091
-source tools/packages.sh
+source .ci/packages.sh
 # shellcheck disable=SC1091
-source tools/container.sh
+source .ci/container.sh
 need_packages debootstrap systemd-container
 
 # The indented lines of the README's section HEADING, in order, each without its comment.

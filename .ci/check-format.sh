@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a C++ file is not laid out as the tree's .clang-format says, and shows where:
 # Debian 12's clang-format 14 (another version lays some lines out otherwise), or $CLANG_FORMAT.
-# Usage: tools/check-format.sh [FILE...] (default: every C++ file git knows).
+# Usage: .ci/check-format.sh [FILE...] (default: every C++ file git knows).
 set -euo pipefail
 format=${CLANG_FORMAT:-$(command -v clang-format-14 || echo clang-format)}
 if (($# == 0)); then
