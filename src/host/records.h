@@ -1,5 +1,5 @@
 // The host's fixed-size record layouts, decoded from raw bytes: explicit offsets,
-// little-endian counters. (Encoding them, for fixtures and the sample host, is in tools/.)
+// little-endian counters. (Encoding them, for fixtures and the sample host, is in tests/fixture/.)
 #pragma once
 
 #include <cstddef>
