@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Every include between the folders of src/ points down the house:
-#   refresh -> driver -> bulletin -> host -> report -> text -> platform
+#   sample_host -> refresh -> driver -> bulletin -> host -> report -> text -> platform
 # A file may include its own folder and any folder below it, never one above.
 # Usage: check-layers.sh <src dir>
 set -euo pipefail
 src=${1:?usage: check-layers.sh <src dir>}
-order=(platform text report host bulletin driver refresh)
+order=(platform text report host bulletin driver refresh sample_host)
 rank() {
   local i
   for i in "${!order[@]}"; do [[ ${order[i]} == "$1" ]] && { echo "$i"; return; }; done

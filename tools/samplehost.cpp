@@ -1,5 +1,5 @@
 // glimlist-samplehost DIR: the test fixture program that writes the sample host into DIR, its
-// header at DIR/HEADER.ANS (the shipped maker, glimlist-sample-host, is tools/sample_host.cpp).
+// header at DIR/HEADER.ANS (the shipped maker, glimlist-sample-host, is src/sample_host/main.cpp).
 // Drive C of the host is DIR/c; run glimlist with SYSTEM=C:\BBS and GLIMLIST_DRIVE_C=DIR/c.
 //
 // glimlist-samplehost --append LOG STEM COUNT [PAUSE]: adds COUNT of today's uploads to the
