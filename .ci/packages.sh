@@ -23,18 +23,18 @@ GLIMLIST_BUILD_PACKAGES+=(g++ make)
 # tests' build dependencies (GoogleTest, libfaketime, ansilove, libpng, tmux).
 mapfile -t GLIMLIST_TEST_PACKAGES < <(glimlist_build_depends | awk '$2 == "test" { print $1 }')
 # The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
-# top of the build list: a cross compiler for each target of tools/targets.tsv, qemu-user,
+# top of the build list: a cross compiler for each target of cmake/targets.tsv, qemu-user,
 # GoogleTest's sources, dpkg-dev.
 mapfile -t GLIMLIST_CROSS_PACKAGES < <(awk -F '\t' '!/^#/ && $4 != "-" { print "g++-" $3 }' \
-                                         "$(dirname "${BASH_SOURCE[0]}")/../tools/targets.tsv")
+                                         "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv")
 GLIMLIST_CROSS_PACKAGES+=(qemu-user googletest dpkg-dev)
 # Making the .deb with dpkg-buildpackage and trying it, on top of the build list: debhelper,
 # dpkg-dev, and man-db for reading the installed pages.
 GLIMLIST_DEB_PACKAGES=(debhelper dpkg-dev man-db)
 
-# Prints the Debian architectures of tools/targets.tsv that are cross-built, one a line.
+# Prints the Debian architectures of cmake/targets.tsv that are cross-built, one a line.
 glimlist_cross_architectures() {
-  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/../tools/targets.tsv"
+  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv"
 }
 
 # True when dpkg has the Debian package installed. A package of several architectures

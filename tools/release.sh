@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds this commit's release files into one folder and lists every file there in
 # SHA256SUMS: the source glimlist-<version>.tar.gz (git archive), the .deb of x86-64 and of
-# each cross target of tools/targets.tsv (dpkg-buildpackage), the portable .tar.gz of each,
+# each cross target of cmake/targets.tsv (dpkg-buildpackage), the portable .tar.gz of each,
 # and the Windows .zip files.
 #
 #   tools/release.sh OUTDIR [PART...]

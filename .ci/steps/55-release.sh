@@ -96,7 +96,7 @@ for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
   done
   for program in glimlist glimview; do
     kind=$(file -b "${work}/deb-${arch}/usr/bin/${program}")
-    [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' tools/targets.tsv)"* ]] ||
+    [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' cmake/targets.tsv)"* ]] ||
       { echo "${program} in ${deb} is ${kind}"; exit 1; }
   done
   grep -q 'NEEDED.*libansilove\.so' <<<"$(readelf -dW "${work}/deb-${arch}/usr/bin/glimview")" ||
@@ -128,7 +128,7 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
     echo "${archive}'s glimlist needs a dynamic loader or a shared library"; exit 1
   fi
   echo "${archive}: ${kind%%,*}, statically linked, with its manual, LICENSE and README.md"
-done < <(grep -v '^#' tools/targets.tsv)
+done < <(grep -v '^#' cmake/targets.tsv)
 
 # One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
 # against every archive's glimlist: this machine's and i386's (which x86-64 runs itself) in a
@@ -157,7 +157,7 @@ while IFS=$'\t' read -r arch _ _ qemu _; do
   echo "--- ${arch}: the end-to-end suite, its glimlist under ${qemu}"
   timed env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu}")" \
     "${suite}" --gtest_brief=1
-done < <(grep -v '^#' tools/targets.tsv)
+done < <(grep -v '^#' cmake/targets.tsv)
 
 echo "release files, in release/:"
 cat release/SHA256SUMS
