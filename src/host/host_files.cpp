@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/glimlist_seam.h"
 #include "report/console.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/glimlist_seam.h"
+#include "platform/refresh_seam.h"
 
 namespace os {
 

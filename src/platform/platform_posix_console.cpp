@@ -1,5 +1,6 @@
 // The console on POSIX systems: standard output buffered when redirected, written at once on
-// a device, and the user break (SIGINT, SIGQUIT) that writes the buffer out and ends with 255.
+// a device, and the user break (SIGINT, SIGQUIT) that writes the buffer out and ends with 255;
+// and the refresh's report lines on standard error.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/platform_posix.h"
 
@@ -89,5 +91,19 @@ std::uint16_t ConsoleFlush() {
 }
 
 std::uint16_t ConsoleWriteDirect(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void ReportLine(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    const char* at = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(STDERR_FILENO, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere to report to: the exit status still tells
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
 
 }  // namespace os

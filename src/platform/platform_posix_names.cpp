@@ -9,12 +9,42 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/platform_posix.h"
 
 namespace os {
 namespace {
+
+// One directory as the name resolver read it.
+struct DirectoryListing {
+    bool readable = false;
+    std::vector<std::string> names;                               // in byte order
+    std::unordered_set<std::string> exact;                        // every name as it stands
+    std::unordered_map<std::string, std::string> smallestByFold;  // folded name -> smallest entry
+};
+
+}  // namespace
+
+// The directories a resolver has listed and the folders it has found.
+struct NameCache {
+    std::unordered_map<std::string, DirectoryListing> listings;  // key: resolved directory
+    std::unordered_map<std::string, std::string> resolvedDirs;   // key: directory as spelled
+};
+
+void NameCacheRelease::operator()(NameCache* cache) const { delete cache; }
+
+namespace {
+
+// The resolver's cache, made when it is first needed.
+NameCache& CacheOf(NameResolver& names) {
+    if (!names.cache) names.cache.reset(new NameCache());
+    return *names.cache;
+}
 
 // The POSIX spelling of a DOS name, before case resolution.
 std::string PosixSpelling(std::string_view dosName) {
@@ -35,12 +65,13 @@ constexpr std::size_t kMostRemembered = 4096;
 
 const DirectoryListing& ListingOf(NameResolver& names, const std::string& dir) {
     static const DirectoryListing kUnreadable;
-    auto found = names.listings.find(dir);
-    if (found != names.listings.end()) return found->second;
+    std::unordered_map<std::string, DirectoryListing>& listings = CacheOf(names).listings;
+    auto found = listings.find(dir);
+    if (found != listings.end()) return found->second;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) {
-        if (names.listings.size() >= kMostRemembered) return kUnreadable;
-        return names.listings.emplace(dir, DirectoryListing()).first->second;
+        if (listings.size() >= kMostRemembered) return kUnreadable;
+        return listings.emplace(dir, DirectoryListing()).first->second;
     }
     DirectoryListing listing;
     listing.readable = true;
@@ -51,7 +82,7 @@ const DirectoryListing& ListingOf(NameResolver& names, const std::string& dir) {
         listing.exact.insert(n);
         listing.smallestByFold.emplace(FoldedCase(n), n);  // keeps the first, the smallest
     }
-    return names.listings.emplace(dir, std::move(listing)).first->second;
+    return listings.emplace(dir, std::move(listing)).first->second;
 }
 
 // The entry of a listing that is the name exactly, else equal ignoring case; "" if none.
@@ -71,7 +102,7 @@ struct Component {
 // entry equal to it ignoring ASCII case, else as written (and not found).
 Component ResolveComponent(NameResolver& names, const std::string& dir, const std::string& name) {
     if (name.empty() || name == "." || name == "..") return {name, true};
-    if (names.listings.find(dir) == names.listings.end()) {
+    if (!CacheOf(names).listings.contains(dir)) {
         struct stat st;
         if (lstat(Join(dir, name).c_str(), &st) == 0) return {name, true};
         if (errno != ENOENT) return {name, false};
@@ -95,8 +126,9 @@ Split SplitLast(const std::string& path) {
 
 // The directory part with every component found as ResolveComponent finds it.
 std::string ResolveDirectory(NameResolver& names, const std::string& spelled) {
-    auto cached = names.resolvedDirs.find(spelled);
-    if (cached != names.resolvedDirs.end()) return cached->second;
+    std::unordered_map<std::string, std::string>& resolvedDirs = CacheOf(names).resolvedDirs;
+    auto cached = resolvedDirs.find(spelled);
+    if (cached != resolvedDirs.end()) return cached->second;
     std::string resolved;
     std::size_t at = 0;
     bool allFound = true;  // one that does not exist is kept only up to kMostRemembered
@@ -115,7 +147,7 @@ std::string ResolveDirectory(NameResolver& names, const std::string& spelled) {
         if (slash == std::string::npos) break;
         at = slash + 1;
     }
-    if (allFound || names.resolvedDirs.size() < kMostRemembered) names.resolvedDirs.emplace(spelled, resolved);
+    if (allFound || resolvedDirs.size() < kMostRemembered) resolvedDirs.emplace(spelled, resolved);
     return resolved;
 }
 
@@ -148,8 +180,9 @@ bool EntryPresent(NameResolver& names, std::string_view dosPattern) {
 }
 
 void NoteCreated(NameResolver& names, const NativeName& created) {
-    auto listing = names.listings.find(created.dir);
-    if (listing == names.listings.end() || !listing->second.readable) return;
+    if (!names.cache) return;  // nothing listed yet: a later listing will hold it
+    auto listing = names.cache->listings.find(created.dir);
+    if (listing == names.cache->listings.end() || !listing->second.readable) return;
     std::size_t slash = created.path.rfind('/');
     std::string name = created.path.substr(slash == std::string::npos ? 0 : slash + 1);
     DirectoryListing& in = listing->second;

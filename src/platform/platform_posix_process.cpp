@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/environment_entry.h"
-#include "platform/platform.h"
+#include "platform/glimlist_seam.h"
 
 extern char** environ;
 

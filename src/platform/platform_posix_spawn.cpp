@@ -1,5 +1,5 @@
 // Running glimlist from the refresh on POSIX systems: the program beside this one, started
-// with posix_spawn and waited for; and the refresh's own report on standard error.
+// with posix_spawn and waited for.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,20 +13,6 @@
 extern char** environ;
 
 namespace os {
-
-void ReportLine(std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    const char* at = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(STDERR_FILENO, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nowhere to report to: the exit status still tells
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
 
 std::string ProgramBeside(std::string_view name) {
     std::string self(4096, '\0');

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/glimlist_seam.h"
+#include "platform/refresh_seam.h"
 
 namespace os {
 

@@ -1,6 +1,8 @@
 // The console on Windows: standard output buffered when redirected, written at once on a
-// device, and the user break (Ctrl-C, Ctrl-Break) that writes the buffer out and ends with 255.
+// device, and the user break (Ctrl-C, Ctrl-Break) that writes the buffer out and ends with 255;
+// and the refresh's report lines on standard error.
 #include <cstring>
+#include <string>
 
 #include "platform/platform_win32.h"
 
@@ -71,5 +73,12 @@ std::uint16_t ConsoleFlush() {
 }
 
 std::uint16_t ConsoleWriteDirect(std::string_view bytes) { return WriteAll(g_stdout, bytes.data(), bytes.size()); }
+
+void ReportLine(std::string_view line) {
+    std::string text(line);
+    text += "\r\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
 
 }  // namespace os

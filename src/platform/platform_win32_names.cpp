@@ -6,6 +6,11 @@
 
 namespace os {
 
+// Windows finds names ignoring case itself: a resolver never reads a listing to keep.
+struct NameCache {};
+
+void NameCacheRelease::operator()(NameCache* cache) const { delete cache; }
+
 NativeName ResolveName(NameResolver&, std::string_view dosName) {
     NativeName r;
     r.path = DriveMapped(dosName);

@@ -1,5 +1,5 @@
 // Running glimlist from the refresh on Windows: the glimlist.exe beside this program, started
-// with CreateProcessW on the command line glimlist splits itself; and the refresh's report.
+// with CreateProcessW on the command line glimlist splits itself.
 #include <vector>
 
 #include "platform/platform_win32.h"
@@ -11,13 +11,6 @@ namespace {
 constexpr DWORD kStopGraceMs = 10000;
 
 }  // namespace
-
-void ReportLine(std::string_view line) {
-    std::string text(line);
-    text += "\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
 
 std::string ProgramBeside(std::string_view name) {
     std::wstring self(32768, L'\0');

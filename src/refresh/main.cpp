@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "platform/platform.h"
+#include "platform/refresh_seam.h"
 #include "refresh/watch.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // the rename over the shown one; and the names that belong to one shown bulletin.
 #include "refresh/refresh.h"
 
-#include "platform/platform.h"
+#include "platform/refresh_seam.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/refresh_seam.h"
 #include "refresh/upload_log.h"
 
 namespace {

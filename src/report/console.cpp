@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/glimlist_seam.h"
 
 std::uint16_t ConsoleWrite(const ShortText& text) { return os::ConsoleWrite(View(text)); }
 

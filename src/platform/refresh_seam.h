@@ -1,0 +1,103 @@
+// What glimlist-refresh alone asks of the machine, beside the shared seam of platform.h:
+// its report, the glimlist it starts, the stop it is asked for, the lock and staging file of
+// a bulletin, and the watch on the upload log's folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace os {
+
+// Writes a line of the refresh's own report on standard error, with this system's line end.
+void ReportLine(std::string_view line);
+
+// A program started by this one; handle is the system's process handle or id, -1 when none.
+struct Process {
+    std::intptr_t handle = -1;
+};
+
+// The program file named name (".exe" added on Windows) in the folder of the running program.
+std::string ProgramBeside(std::string_view name);
+
+// Starts the program with the words, sharing this one's environment, console and standard
+// output and error.
+std::uint16_t StartProgram(const std::string& program, const std::vector<std::string>& words, Process& process);
+
+// Waits for the program to end and gives its exit code (128 + the signal's number when a
+// signal ended it). A stop asked for meanwhile is passed on to it, then waited for.
+std::uint16_t WaitForProgram(Process& process, int& exitCode);
+
+// Puts Ctrl-C, Ctrl-Break, SIGTERM, SIGHUP and closing the console under the refresh's
+// control: they no longer end it, they ask it to stop (StopAsked). Call once, first.
+void StartStopHandling();
+
+// True once the sysop or the system has asked the refresh to stop.
+bool StopAsked();
+
+// One bulletin while it is refreshed: the lock held for it and the staging file made for it.
+struct Staging {
+    std::intptr_t lock = -1;    // the lock file, held open and locked
+    std::intptr_t handle = -1;  // the staging file, held open from its creation
+    std::string path;           // the staging file's own name on this system
+};
+
+// The names below are found through the resolver given: glimlist-refresh makes one for each
+// refresh, so that it sees the disk as it is then.
+
+// Takes the lock of one bulletin (the lock file named lockDos, created when missing),
+// waiting while another refresh of the same bulletin holds it.
+std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging);
+
+// Creates the staging file anew, exclusively and never through a link, in place of any
+// leftover of its name (a link there is removed, never the file it points to), and holds it
+// open.
+std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging);
+
+// The staging file as glimlist left it: ours says whether its name still leads to the file
+// this refresh created; size is its length and tail its last bytes (at most three).
+std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail);
+
+// Puts the staging file in place of the shown bulletin (of the file a link there points to),
+// with the shown one's permission bits and, where allowed, its group; a group that could not
+// be kept is named in note.
+std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string& note);
+
+// Removes the staging file, if it is still the one this refresh created, and lets it go.
+void DiscardStaging(Staging& staging);
+
+// Lets the bulletin's lock go.
+void UnlockBulletin(Staging& staging);
+
+// A watch on the folder of one file, for the host's writes to it.
+struct Watch {
+    std::intptr_t handle = -1;  // -1 when the folder cannot be watched: then polled
+};
+
+// What a wait for a change ended with.
+enum class WatchEvent { Changed, Quiet, Stop };
+
+// Starts watching the folder that holds the file named dosName.
+std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch);
+
+// Waits until something changed in the watched folder (Changed), timeoutMs passed (Quiet) or
+// a stop was asked for (Stop).
+WatchEvent WaitForChange(Watch& watch, int timeoutMs);
+
+// Stops the watch.
+void EndWatch(Watch& watch);
+
+// A text that changes whenever the host writes to, replaces or removes the file ("" when it
+// is missing).
+std::string FileStateOf(NameResolver& names, std::string_view dosName);
+
+// Milliseconds from now to the next local midnight.
+std::int64_t MillisecondsToMidnight();
+
+// A clock for measuring waits: milliseconds since some fixed moment, never going back.
+std::int64_t SteadyMilliseconds();
+
+}  // namespace os
