@@ -1,9 +1,9 @@
-// glimlist-benchhost DIR [options]: writes one node of a large host tree into DIR, for
-// timing glimlist. Drive C of the host is DIR/c, SYSTEM=C:\BBS, the header DIR/HEADER.ANS;
-// run glimlist in DIR with GLIMLIST_DRIVE_C=DIR/c. Node N keeps its log and statistics in
+// glimlist-benchhost DIR [options]: writes one node of a large host tree into DIR, for timing
+// glimlist. Drive C of the host is DIR/c, SYSTEM=C:\BBS, the header DIR/HEADER.ANS; run
+// glimlist in DIR with GLIMLIST_DRIVE_C=DIR/c. Node N keeps its log and statistics in
 // C:\BBS\NODE<N>; its uploads of today point into C:\FILES\NEW<N>, the older ones into
-// C:\FILES\OLD (never on disk, since only today's uploads are looked for). Several nodes
-// can share one tree, so that every case of a benchmark runs with one directory and one
+// C:\FILES\OLD (never on disk, since only today's uploads are looked for). Several nodes can
+// share one tree, so that every case of a benchmark runs with one directory and one
 // environment.
 //
 //   --node N        the node to write (default 1)
@@ -29,6 +29,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kUsage =
+    "usage: glimlist-benchhost DIR [--node N] [--records N] [--today T] [--present PCT]\n"
+    "                          [--dir-files F] [--mismatch]\n"
+    "       glimlist-benchhost --help\n"
+    "\n"
+    "Writes one node of a large host tree into DIR, for timing glimlist.\n";
+
+// A command line that is none of the usages: the program says so and gives the usage.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct BenchHost {
     fs::path root;
     long node = 1;
@@ -39,21 +51,28 @@ struct BenchHost {
     bool mismatch = false;
 };
 
-long NumberArgument(std::string_view option, const char* text) {
-    if (text == nullptr) throw std::runtime_error(std::string(option) + " needs a number");
+// The number a command-line word gives, at least least; throws UsageError otherwise.
+long NumberArgument(std::string_view name, const char* text, long least = 0) {
+    if (text == nullptr) throw UsageError(std::string(name) + " needs a number");
     std::string_view s(text);
     long value = 0;
     auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || value < 0) {
-        throw std::runtime_error(std::string(option) + ": not a number: " + text);
+    if (error != std::errc() || end != s.data() + s.size() || value < least) {
+        throw UsageError(std::string(name) + " is not a number of at least " + std::to_string(least) + ": " + text);
     }
     return value;
 }
 
+// A folder word, never an option: "--help" or a mistyped option is not taken for ./--help.
+fs::path FolderArgument(const char* text) {
+    if (text[0] == '\0' || text[0] == '-') throw UsageError("not a folder: " + std::string(text));
+    return text;
+}
+
+// The large node's settings from DIR and its options (argv[1] on).
 BenchHost ParseArguments(int argc, char** argv) {
-    if (argc < 2) throw std::runtime_error("usage: glimlist-benchhost DIR [options]");
     BenchHost host;
-    host.root = argv[1];
+    host.root = FolderArgument(argv[1]);
     for (int i = 2; i < argc; ++i) {
         std::string_view option(argv[i]);
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -72,12 +91,12 @@ BenchHost ParseArguments(int argc, char** argv) {
         } else if (option == "--dir-files") {
             host.dirFiles = NumberArgument(option, value);
         } else {
-            throw std::runtime_error("unknown option " + std::string(option));
+            throw UsageError("unknown option " + std::string(option));
         }
         ++i;
     }
-    if (host.today > host.records) throw std::runtime_error("--today must not exceed --records");
-    if (host.presentPercent > 100) throw std::runtime_error("--present is a percentage");
+    if (host.today > host.records) throw UsageError("--today must not exceed --records");
+    if (host.presentPercent > 100) throw UsageError("--present is a percentage");
     return host;
 }
 
@@ -151,11 +170,27 @@ void WriteBenchHost(const BenchHost& host) {
     WriteFixtureFile(host.root / "HEADER.ANS", "@X1FTODAY'S NEW UPLOADS@X07\r\n");
 }
 
+// Does what the command line asks; throws UsageError when it is none of the usages.
+void Run(int argc, char** argv) {
+    if (argc > 1) {
+        WriteBenchHost(ParseArguments(argc, argv));
+    } else {
+        throw UsageError("give a folder");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     try {
-        WriteBenchHost(ParseArguments(argc, argv));
+        Run(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "glimlist-benchhost: " << e.what() << "\n" << kUsage;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "glimlist-benchhost: " << e.what() << "\n";
         return 1;
