@@ -1,6 +1,9 @@
+// glimlist-benchhost: the one writer of host trees for the tests and the benchmarks (the
+// shipped sample host maker is glimlist-sample-host). Drive C of a host is DIR/c, SYSTEM=C:\BBS;
+// run glimlist with GLIMLIST_DRIVE_C=DIR/c.
+//
 // glimlist-benchhost DIR [options]: writes one node of a large host tree into DIR, for timing
-// glimlist. Drive C of the host is DIR/c, SYSTEM=C:\BBS, the header DIR/HEADER.ANS; run
-// glimlist in DIR with GLIMLIST_DRIVE_C=DIR/c. Node N keeps its log and statistics in
+// glimlist, the header at DIR/HEADER.ANS. Node N keeps its log and statistics in
 // C:\BBS\NODE<N>; its uploads of today point into C:\FILES\NEW<N>, the older ones into
 // C:\FILES\OLD (never on disk, since only today's uploads are looked for). Several nodes can
 // share one tree, so that every case of a benchmark runs with one directory and one
@@ -13,7 +16,16 @@
 //   --dir-files F   entries in C:\FILES\NEW<N>: today's present files and filler (default T)
 //   --mismatch      the upload directory and its files are named in lower case on disk
 //                   while the log spells them in upper case, as a DOS host does
+//
+// glimlist-benchhost --sample DIR: writes the small sample host into DIR, its header at
+// DIR/HEADER.ANS.
+//
+// glimlist-benchhost --append LOG STEM COUNT [PAUSE]: adds COUNT of today's uploads to the
+// upload log LOG (a file on this machine), C:\FILES\NEW\<STEM>0001.ZIP and on, each in its
+// own open, write and close, as the host adds them while callers upload, with PAUSE
+// microseconds between two of them (default 0).
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -21,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host_fixture.h"
@@ -32,9 +45,12 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: glimlist-benchhost DIR [--node N] [--records N] [--today T] [--present PCT]\n"
     "                          [--dir-files F] [--mismatch]\n"
+    "       glimlist-benchhost --sample DIR\n"
+    "       glimlist-benchhost --append LOG STEM COUNT [PAUSE]\n"
     "       glimlist-benchhost --help\n"
     "\n"
-    "Writes one node of a large host tree into DIR, for timing glimlist.\n";
+    "Writes host trees for the tests and the benchmarks: one node of a large host, the small\n"
+    "sample host, or today's uploads added at the end of an upload log.\n";
 
 // A command line that is none of the usages: the program says so and gives the usage.
 struct UsageError : std::runtime_error {
@@ -170,9 +186,26 @@ void WriteBenchHost(const BenchHost& host) {
     WriteFixtureFile(host.root / "HEADER.ANS", "@X1FTODAY'S NEW UPLOADS@X07\r\n");
 }
 
+// Adds count of today's uploads to the log, each in its own open, write and close.
+void AppendUploads(const fs::path& log, const std::string& stem, long count, long pause) {
+    const std::string today = TodayForHost();
+    for (long i = 1; i <= count; ++i) {
+        if (i > 1 && pause > 0) std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + stem + Numbered("%04ld", i) + ".ZIP", today}}));
+    }
+}
+
 // Does what the command line asks; throws UsageError when it is none of the usages.
 void Run(int argc, char** argv) {
-    if (argc > 1) {
+    const std::string_view verb = argc > 1 ? argv[1] : "";
+    if (verb == "--sample") {
+        if (argc != 3) throw UsageError("--sample takes one folder");
+        WriteSampleHost(FolderArgument(argv[2]));
+    } else if (verb == "--append") {
+        if (argc != 5 && argc != 6) throw UsageError("--append takes LOG STEM COUNT [PAUSE]");
+        AppendUploads(argv[2], argv[3], NumberArgument("COUNT", argv[4], 1),
+                      argc == 6 ? NumberArgument("PAUSE", argv[5]) : 0);
+    } else if (argc > 1) {
         WriteBenchHost(ParseArguments(argc, argv));
     } else {
         throw UsageError("give a folder");

@@ -5,7 +5,7 @@
 #   bash bench/startup.sh DEB_OR_PROGRAM [BUILD_DIR] [RUNS]
 #
 # DEB_OR_PROGRAM is a .deb (its usr/bin/glimlist is taken) or an installed glimlist
-# (/usr/bin/glimlist); BUILD_DIR (default build-pkg) holds glimlist-samplehost and
+# (/usr/bin/glimlist); BUILD_DIR (default build-pkg) holds bench/glimlist-benchhost and
 # static/glimlist. Prints hyperfine's table and exits 0 whatever the figures.
 set -euo pipefail
 (($# >= 1)) || { echo "usage: bench/startup.sh DEB_OR_PROGRAM [BUILD_DIR] [RUNS]" >&2; exit 2; }
@@ -21,7 +21,7 @@ else
   packaged=$(realpath "$1")
 fi
 static=$(realpath "${build}/static/glimlist")
-"${build}/glimlist-samplehost" "${work}/host" >/dev/null
+"${build}/bench/glimlist-benchhost" --sample "${work}/host" >/dev/null
 cd "${work}/host"
 [[ -f HEADER.ANS ]] || cp c/BBS/GEN/NEWHEAD.ANS HEADER.ANS
 export SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${work}/host/c"

@@ -4,10 +4,10 @@
 # glimlist@1.path and glimlist@1.timer enabled and running. After apt-get remove no glimlist
 # unit is active and an upload starts nothing that fails; the settings and drop-ins stay; apt-get
 # purge works, drops the enabled instances' links and keeps the sysop's files.
-# Usage: deb_removal_test.sh DEB SAMPLEHOST [SUITE] (as root; SUITE bookworm by default).
+# Usage: deb_removal_test.sh DEB BENCHHOST [SUITE] (as root; SUITE bookworm by default).
 set -euo pipefail
 deb=$(realpath "$1")
-samplehost=$(realpath "$2")
+benchhost=$(realpath "$2")
 suite=${3:-bookworm}
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC1091  # the tree's own files
@@ -21,7 +21,7 @@ trap stop_container EXIT
 boot_container "${root}" "${suite}"
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
-"${samplehost}" "${root}/srv/bbs" >/dev/null
+"${benchhost}" --sample "${root}/srv/bbs" >/dev/null
 # The header where the example settings name it.
 if [[ -f ${root}/srv/bbs/HEADER.ANS ]]; then
   mkdir -p "${root}/srv/bbs/c/BBS/GEN"
@@ -59,7 +59,7 @@ in_container bash -euo pipefail /root/remove.sh
 # An upload after the removal: nothing may start, so nothing fails. A failure shows at once
 # (the path unit would start the service within milliseconds); watched for 3 s.
 cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n 's/^-- cursor: //p')
-"${samplehost}" --append "${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT" LATE 1 >/dev/null
+"${benchhost}" --append "${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT" LATE 1 >/dev/null
 for _ in $(seq 30); do
   failed=$(in_container systemctl list-units --failed --no-legend --plain)
   started=$(in_container journalctl -q --no-pager -o cat -u 'glimlist@*' --after-cursor="${cursor}")

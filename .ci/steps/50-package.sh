@@ -81,7 +81,7 @@ out=$(glimlist) || { echo "glimlist without words ended with $?"; exit 1; }
 
 # The installed programs on the sample host: a bulletin, shown with its box characters.
 host=$(mktemp -d)
-build-pkg/glimlist-samplehost "${host}"
+build-pkg/bench/glimlist-benchhost --sample "${host}"
 header=HEADER.ANS
 [[ -f ${host}/${header} ]] || header='C:\BBS\GEN\NEWHEAD.ANS'
 (cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT "${header}")
@@ -122,8 +122,8 @@ echo "the .deb installs on this machine; glimlist, glimview and man glimlist wor
 
 # And run under a real systemd, in a container of a minimal Debian: the units at work, then
 # apt-get remove and purge on a host set up as the README says.
-timed bash dist/systemd/check-units.sh "${deb}" build-pkg/glimlist-samplehost build-pkg/bench/glimlist-benchhost
-timed bash tests/deb_removal_test.sh "${deb}" build-pkg/glimlist-samplehost
+timed bash dist/systemd/check-units.sh "${deb}" build-pkg/bench/glimlist-benchhost
+timed bash tests/deb_removal_test.sh "${deb}" build-pkg/bench/glimlist-benchhost
 echo "the .deb's units work under systemd; its removal stops every unit"
 
 # The README's Running on a schedule and Uninstalling sections, word for word, in a booted

@@ -10,12 +10,10 @@
 # whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
 # them all; and that glimlist@1.timer waits for the next hour. Usage: check-units.sh DEB
-# SAMPLEHOST BENCHHOST (the fixture programs of a native build, glimlist-samplehost and
-# glimlist-benchhost; run as root).
+# BENCHHOST (the host writer of a native build, bench/glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
-samplehost=$(realpath "$2")
-benchhost=$(realpath "$3")
+benchhost=$(realpath "$2")
 # shellcheck disable=SC1091 # found beside this script when it runs, not where shellcheck looks
 source "$(dirname "$0")/../../.ci/packages.sh"
 # shellcheck disable=SC1091
@@ -30,7 +28,7 @@ boot_container "${root}" "${GLIMLIST_UNITS_SUITE:-bookworm}" libansilove1,libstd
 journal_of() { in_container journalctl -u "$1" --no-pager -o cat | tail -n 30; }
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
-"${samplehost}" "${root}/srv/bbs"
+"${benchhost}" --sample "${root}/srv/bbs"
 mkdir -p "${root}/srv/bbs/c/BBS/GEN"
 mv "${root}/srv/bbs/HEADER.ANS" "${root}/srv/bbs/c/BBS/GEN/NEWHEAD.ANS"
 # Node 2: 20,000 uploads, all of today (a bulletin of about 350 KB), in C:\BBS\NODE2.
@@ -176,7 +174,7 @@ in_container bash -euo pipefail -c '
   systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path is not waiting"; exit 1; }
 '
 lists() { grep -aq "$1" "${shown}" 2>/dev/null; }
-"${samplehost}" --append "${log}" ONE 1
+"${benchhost}" --append "${log}" ONE 1
 started=$(date +%s%N)
 until lists ONE0001.ZIP; do
   (($(date +%s%N) - started < 5000000000)) || { echo "an upload is not in the shown bulletin after 5 s"; exit 1; }
@@ -186,7 +184,7 @@ echo "an upload is in the shown bulletin after $((($(date +%s%N) - started) / 10
 
 # 1,000 uploads in a second: a few runs, the path unit still waiting, every upload listed.
 cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
-"${samplehost}" --append "${log}" BURST 1000 1000
+"${benchhost}" --append "${log}" BURST 1000 1000
 for _ in $(seq 300); do
   lists BURST1000.ZIP && [[ $(in_container systemctl is-active glimlist@1.service || true) == inactive ]] && break
   sleep 0.1
