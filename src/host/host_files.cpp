@@ -28,28 +28,44 @@ void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t si
     Check(os::CloseOpenFile(file), closeSite);
 }
 
+// A short read that leaves less than a whole record is tried again this many times while
+// the log, measured after it, says the record is there: the host was writing it meanwhile.
+constexpr int kShortReadRetries = 8;
+
 // Moves the bytes not yet walked (less than a record) just in front of the read area and
-// reads the next 128 KiB into the area; a partial record at the end of the log ends the run
-// with 100.
-void RefillLogBuffer(UploadLog& log) {
+// reads the next 128 KiB into the area. False at the end of the log: a read that leaves less
+// than a whole record is the end when the log, measured now, is no longer than that record's
+// start (the host cut the log while it was read), as a size test before each record would
+// find; only a record that is really cut, the log ending inside it, ends the run with 100.
+bool RefillLogBuffer(UploadLog& log) {
     std::size_t held = log.end - log.begin;
     std::memmove(log.buffer.data() + log.area - held, log.buffer.data() + log.begin, held);
     log.begin = log.area - held;
-    std::size_t got = 0;
-    Check(os::ReadFromFile(log.file, log.buffer.data() + log.area, kLogReadSize, got), site::kLogRead);
-    log.end = log.area + got;
-    if (log.end - log.begin < kUploadRecordSize) RuntimeFailure(os::kShortRecordRead, site::kLogRead);
+    log.end = log.area;
+    for (int retry = 0;; ++retry) {
+        std::size_t got = 0;
+        Check(os::ReadFromFile(log.file, log.buffer.data() + log.end, log.area + kLogReadSize - log.end, got),
+              site::kLogRead);
+        log.end += got;
+        if (log.end - log.begin >= kUploadRecordSize) return true;
+        Check(os::MeasureFileSize(log.file, log.knownSize), site::kLogSize);
+        if (log.knownSize <= log.position) return false;
+        if (log.knownSize - log.position < kUploadRecordSize || retry == kShortReadRetries) {
+            RuntimeFailure(os::kShortRecordRead, site::kLogRead);
+        }
+    }
 }
 
 // The next whole record of the log, in the buffer, or nullptr at the end of the log. The end
 // test measures the log's size again only when the reader reaches the end it knew of, which
-// is when records the host has appended meanwhile can first matter.
+// is when records the host has appended meanwhile can first matter, or when a read finds the
+// log shorter than it was (see RefillLogBuffer).
 inline const std::uint8_t* RecordAhead(UploadLog& log) {
     if (log.position >= log.knownSize) {
         Check(os::MeasureFileSize(log.file, log.knownSize), site::kLogSize);
         if (log.position >= log.knownSize) return nullptr;
     }
-    if (log.end - log.begin < kUploadRecordSize) RefillLogBuffer(log);
+    if (log.end - log.begin < kUploadRecordSize && !RefillLogBuffer(log)) return nullptr;
     return log.buffer.data() + log.begin;
 }
 

@@ -11,7 +11,7 @@
 #include "text/short_text.h"
 
 // The upload log while it is read: large reads walked in memory, the size measured again
-// only when the reader reaches the end it knew of.
+// only when the reader reaches the end it knew of or a read finds less than a record.
 struct UploadLog {
     os::File file;
     std::vector<std::uint8_t> buffer;
@@ -30,7 +30,8 @@ NodeConfigRecord ReadNodeConfig(const ShortText& nodeId);
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);
 
 // The next record of the log, or nothing at the end of the log (which includes records the
-// host appended meanwhile). A read failure or a partial last record ends the run.
+// host appended meanwhile, and comes early when the host cut the log meanwhile). A read
+// failure or a partial last record ends the run.
 std::optional<UploadRecord> NextUploadRecord(UploadLog& log);
 
 // The next of today's records, the others passed over in the read buffer without being

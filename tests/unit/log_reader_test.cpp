@@ -141,4 +141,47 @@ TEST_F(LogReaderTest, APartialTailAfterAFullReadEndsWith100AfterTheWholeRecords)
         ::testing::ExitedWithCode(100), "UP867\\.ZIP");
 }
 
+// The host packs its log while it is read: the log is cut behind the reader, after the first
+// read. A read that then finds less than a record is the end of the log when the log is no
+// longer than the record's start, with every record the reader already holds handed over; it
+// ends the run with 100 only when the log now ends inside that record.
+TEST_F(LogReaderTest, ALogCutBehindTheReaderEndsItWithoutError) {
+    std::vector<LogEntry> entries(2 * kRecordsPerRead, LogEntry{"C:\\OLD.ZIP", "01-01-90", 8});
+    for (int i : {3, 9, kRecordsPerRead - 1, kRecordsPerRead + 5})
+        entries[static_cast<std::size_t>(i)] = {Path(i), "12-22-26", 8};
+    // Cut to ten whole records, to none at all, and to the end of the first read's last
+    // whole record: each no longer than the start of the record the next read begins.
+    const std::uintmax_t cuts[] = {10 * kUploadRecordSize, 0, kRecordsPerRead * kUploadRecordSize};
+    for (std::uintmax_t cut : cuts) {
+        fs::remove(dir_ / "UPLOAD.DAT");
+        Append(entries);
+        UploadLog log;
+        Open(log);
+        EXPECT_EQ(ToString(NextTodaysUpload(log, "12-22-26").value().UploadPath), Path(3));
+        fs::resize_file(dir_ / "UPLOAD.DAT", cut);
+        EXPECT_EQ(TodaysPaths(log, "12-22-26"), (std::vector<std::string>{Path(9), Path(kRecordsPerRead - 1)}))
+            << "cut to " << cut << " bytes";
+        EXPECT_FALSE(NextUploadRecord(log).has_value()) << "the end stays the end";
+        CloseUploadLog(log);
+    }
+}
+
+TEST_F(LogReaderTest, ALogCutInsideTheNextRecordStillEndsWith100) {
+    if (!ForkedChildRuns()) GTEST_SKIP() << "a forked child crashes here (qemu-user on this kernel): no death test";
+    std::vector<LogEntry> entries(2 * kRecordsPerRead, LogEntry{"C:\\OLD.ZIP", "01-01-90", 8});
+    entries[kRecordsPerRead - 1] = {Path(kRecordsPerRead - 1), "12-22-26", 8};
+    entries[kRecordsPerRead] = {Path(kRecordsPerRead), "12-22-26", 8};
+    Append(entries);
+    // The first read holds 4 bytes of record 868; the cut leaves 50 of its 151.
+    EXPECT_EXIT(
+        {
+            UploadLog log;
+            Open(log);
+            (void)NextUploadRecord(log);
+            fs::resize_file(dir_ / "UPLOAD.DAT", kRecordsPerRead * kUploadRecordSize + 50);
+            while (auto record = NextTodaysUpload(log, "12-22-26")) std::cerr << ToString(record->UploadPath) << "\n";
+        },
+        ::testing::ExitedWithCode(100), "UP867\\.ZIP");
+}
+
 }  // namespace
