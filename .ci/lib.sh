@@ -1,6 +1,5 @@
 # shellcheck shell=bash
 # Shared by the CI steps: the package lists and need_packages, which installs the missing ones.
-# shellcheck disable=SC1091 # sourced from the tree's top, where CI runs
 source .ci/packages.sh
 JOBS=${JOBS:-$(nproc)}  # a shared machine may ask for fewer
 
@@ -20,20 +19,6 @@ timed() {
   "$@" || status=$?
   echo "--- $* took $((SECONDS - start)) s"
   return "${status}"
-}
-
-# Prints one column of a Linux target's line in cmake/targets.tsv: the target by its Debian
-# architecture, the column by its number (1 to 5, as the table's head names them).
-target_column() {
-  local value
-  value=$(awk -F '\t' -v arch="$1" -v n="$2" '$1 == arch { print $n }' cmake/targets.tsv)
-  [[ -n ${value} ]] || { echo "cmake/targets.tsv has no column $2 for $1" >&2; return 1; }
-  echo "${value}"
-}
-
-# The Debian architectures of the Linux targets that are cross-built (qemu-user runs them).
-cross_targets() {
-  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' cmake/targets.tsv
 }
 
 # Fails unless every relative link of a README (its text, the first argument) names a file of
