@@ -9,10 +9,7 @@
 set -euo pipefail
 deb=$(realpath "$1")
 cd "$(dirname "$0")/.."
-# packages.sh is checked on its own.
-# shellcheck disable=SC1091
 source .ci/packages.sh
-# shellcheck disable=SC1091
 source .ci/container.sh
 need_packages debootstrap systemd-container
 

@@ -9,8 +9,6 @@ set -euo pipefail
 suite=$1
 root=$2
 include=${3:-}
-# packages.sh is checked on its own.
-# shellcheck disable=SC1091
 source "$(dirname "$0")/packages.sh"
 need_packages debootstrap
 

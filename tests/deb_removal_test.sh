@@ -10,9 +10,7 @@ deb=$(realpath "$1")
 benchhost=$(realpath "$2")
 suite=${3:-bookworm}
 top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck disable=SC1091  # the tree's own files
 source "${top}/.ci/packages.sh"
-# shellcheck disable=SC1091
 source "${top}/.ci/container.sh"
 need_packages debootstrap systemd-container
 

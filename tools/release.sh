@@ -21,7 +21,6 @@ cd "$(dirname "$0")/.."
 (($# >= 1)) || { echo "usage: tools/release.sh OUTDIR [PART...]" >&2; exit 2; }
 out=$1
 shift
-# shellcheck disable=SC1091  # the tree's own file, run from the top
 source .ci/packages.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 parts=("$@")

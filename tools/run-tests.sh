@@ -4,8 +4,6 @@
 # else is told the apt-get line to run), then the default CMake workflow. Exits with its status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# packages.sh is checked on its own.
-# shellcheck disable=SC1091
 source .ci/packages.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_TEST_PACKAGES[@]}"
 exec cmake --workflow --preset default

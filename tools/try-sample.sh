@@ -8,8 +8,6 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${source_dir}/build}
-# packages.sh is checked on its own.
-# shellcheck disable=SC1091
 source "${source_dir}/.ci/packages.sh"
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
 # The build's output is shown only when it fails.

@@ -2,8 +2,6 @@
 # command, then the sample run on the build it made; then, on that build, a host in DOSBox
 # beside glimlist-refresh --watch.
 set -euo pipefail
-# lib.sh is checked on its own.
-# shellcheck disable=SC1091
 source .ci/lib.sh
 use_ccache
 tools/run-tests.sh

@@ -8,9 +8,7 @@
 # portable .tar.gz is made by the package workflow (the Windows .zip: step 55).
 # shellcheck shell=bash
 set -euo pipefail
-# shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
-# shellcheck disable=SC1091
 source .ci/container.sh
 # No architecture: this machine's own.
 # shellcheck disable=SC2119

@@ -11,9 +11,7 @@
 # The suite builds in a folder of this step's own, build-release.
 # shellcheck shell=bash
 set -euo pipefail
-# shellcheck disable=SC1091  # read from the clone's top
 source .ci/lib.sh
-# shellcheck disable=SC1091
 source .ci/container.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 need_build_deps

@@ -15,8 +15,6 @@
 # /dev/pts, a tmpfs /tmp and a mount namespace of its own, so that the read-only mount and
 # full-disk cases mount their tmpfs inside the root and every mount is gone when it stops.
 set -euo pipefail
-# lib.sh is checked on its own.
-# shellcheck disable=SC1091
 source .ci/lib.sh
 # No architecture: this machine's own.
 # shellcheck disable=SC2119

@@ -14,9 +14,7 @@
 set -euo pipefail
 deb=$(realpath "$1")
 benchhost=$(realpath "$2")
-# shellcheck disable=SC1091 # found beside this script when it runs, not where shellcheck looks
 source "$(dirname "$0")/../../.ci/packages.sh"
-# shellcheck disable=SC1091
 source "$(dirname "$0")/../../.ci/container.sh"
 need_packages debootstrap systemd-container
 
