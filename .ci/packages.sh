@@ -37,6 +37,12 @@ glimlist_cross_architectures() {
   awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv"
 }
 
+# Prints the version of the tree's packages and release files: debian/changelog's last entry
+# (tools/release.sh holds CMakeLists.txt's version to it).
+glimlist_version() {
+  sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../debian/changelog"
+}
+
 # True when dpkg has the Debian package installed. A package of several architectures
 # (libansilove-dev beside a cross build's) is asked for by this machine's; one of architecture
 # "all" answers only to its plain name.

@@ -29,7 +29,7 @@ if ((${#parts[@]} == 0)); then
 fi
 
 version=$(sed -n 's/^project(glimlist VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-changelog=$(sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' debian/changelog)
+changelog=$(glimlist_version)
 [[ -n ${version} && ${version} == "${changelog}" ]] ||
   { echo "CMakeLists.txt's version '${version}' is not debian/changelog's last, '${changelog}'" >&2; exit 1; }
 

@@ -19,7 +19,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 bash man/check-man-pages.sh man src
 
 # The source and the binaries in one .changes, built in build-deb/ from the commit.
-version=$(sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' debian/changelog)
+version=$(glimlist_version)
 rm -rf build-deb
 mkdir build-deb
 git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C build-deb

@@ -81,7 +81,7 @@ echo "the same bytes from both builds: ${compared[*]}"
 rm -rf "${work}/again"
 
 # Each .deb: its architecture, and a glimview that draws with libansilove (--png).
-version=$(sed -n '1s/^glimlist (\([^)]*\)).*/\1/p' debian/changelog)
+version=$(glimlist_version)
 for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
   deb=release/glimlist_${version}_${arch}.deb
   [[ $(dpkg-deb --field "${deb}" Architecture) == "${arch}" ]] || { echo "${deb} is not for ${arch}"; exit 1; }
