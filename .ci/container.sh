@@ -1,6 +1,7 @@
 # Minimal Debian roots for the checks of the .deb, sourced: boot_container ROOT SUITE
 # [PACKAGE,...] boots one under a real systemd, in_container COMMAND... runs in it and
-# stop_container powers it off; in_root ROOT COMMAND... runs in a root that is not booted.
+# stop_container powers it off; in_root ROOT COMMAND... runs in a root that is not booted,
+# and with_root_mounts ROOT COMMAND... runs a command here that chroots into one itself.
 # As root; this machine need not run systemd.
 # shellcheck shell=bash
 
@@ -87,11 +88,19 @@ stop_container() {
   [[ -z ${CONTAINER_ROOT:-} ]] || rm -rf "${CONTAINER_ROOT}"
 }
 
-# Runs the command in ROOT without booting it: chroot with this machine's /dev and its own
-# /proc, in a mount namespace that goes away with the command. As root.
-in_root() {
+# Runs the command on this machine with this machine's /dev and a /proc of its own mounted in
+# ROOT, in a mount namespace that goes away with the command: what a chroot into ROOT needs,
+# for in_root and for a tool that chroots into ROOT itself (autopkgtest). As root.
+with_root_mounts() {
   # shellcheck disable=SC2016  # expanded by the inner sh
-  unshare --mount --fork sh -c 'root=$1; shift
-    mount --rbind /dev "${root}/dev" && mount -t proc proc "${root}/proc" &&
-    exec chroot "${root}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' sh "$@"
+  unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" && shift && exec "$@"' sh "$@"
+}
+
+# Runs the command in ROOT without booting it: chroot with a plain environment, its mounts
+# those of with_root_mounts. As root.
+in_root() {
+  local root=$1
+  shift
+  with_root_mounts "${root}" chroot "${root}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive "$@"
 }

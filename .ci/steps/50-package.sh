@@ -151,10 +151,8 @@ for suite in bookworm trixie; do
   echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
   # Exit status 2: a test skipped, as units is where no machine of its own can boot a container.
   status=0
-  # shellcheck disable=SC2016  # expanded by the inner sh
-  timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
-    exec autopkgtest --no-built-binaries --summary-file="$4" "$2" "$3" -- chroot "$1"' \
-    sh "${root}" "$(realpath "${deb}")" "$(realpath "build-deb/glimlist_${version}.dsc")" "${work}/summary" \
+  timed with_root_mounts "${root}" autopkgtest --no-built-binaries --summary-file="${work}/summary" \
+    "$(realpath "${deb}")" "$(realpath "build-deb/glimlist_${version}.dsc")" -- chroot "${root}" \
     >"${work}/autopkgtest.log" 2>&1 || status=$?
   summary=$(cat "${work}/summary" 2>/dev/null || true)
   echo "${summary}"

@@ -144,9 +144,7 @@ for arch in "${native}" i386; do
   cp -r "${work}/${arch}"/glimlist-* "${root}/opt/${arch}/"
   program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
   echo "--- ${arch}: the end-to-end suite in Debian $(cat "${root}/etc/debian_version")"
-  # shellcheck disable=SC2016  # expanded by the inner sh
-  timed unshare --mount --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" &&
-    exec chroot "$1" env GLIMLIST_BIN="/$2" /opt/e2e_tests_static --gtest_brief=1' sh "${root}" "${program}"
+  timed in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests_static --gtest_brief=1
 done
 
 while IFS=$'\t' read -r arch _ _ qemu _; do

@@ -37,8 +37,8 @@ trap '[[ -z ${bookworm} ]] || wait "${bookworm}" 2>/dev/null; rm -rf "${tmp}"' E
 # one that ends in "# README: CMD" runs the README's CMD inside a check: the step stops when
 # the README no longer has one of them. The script runs in the root, at the clone, under
 # bash -euo pipefail. Its whole log is shown when it fails; else its "ok:" lines, the test
-# count and the skipped tests, and its time. Usage: in_root SUITE WHAT SCRIPT.
-in_root() {
+# count and the skipped tests, and its time. Usage: run_in_suite SUITE WHAT SCRIPT.
+run_in_suite() {
   local suite=$1 what=$2 script=$3 start=${SECONDS} line
   local log=${tmp}/${suite}.log
   while IFS= read -r line; do
@@ -107,11 +107,11 @@ SCRIPT
 # shown when both are done.
 make_root trixie
 make_root bookworm
-(in_root bookworm "the Installing section" "${installing}") >"${tmp}/bookworm.out" 2>&1 &
+(run_in_suite bookworm "the Installing section" "${installing}") >"${tmp}/bookworm.out" 2>&1 &
 bookworm=$!
 
 # Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
-in_root trixie "the Quick start and clang" "$(cat <<'SCRIPT'
+run_in_suite trixie "the Quick start and clang" "$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
 # The Quick start as an ordinary user too, in a copy of the clone (root's home is closed).
@@ -131,7 +131,7 @@ SCRIPT
 )"
 # The tests ran in this root already (tools/run-tests.sh, with the same packages as
 # debian/control's); the Debian 12 root runs them in dpkg-buildpackage.
-in_root trixie "the Installing section" "export DEB_BUILD_OPTIONS=nocheck"$'\n'"${installing}"
+run_in_suite trixie "the Installing section" "export DEB_BUILD_OPTIONS=nocheck"$'\n'"${installing}"
 rm -rf "${tmp}/trixie"
 
 status=0
