@@ -1,31 +1,29 @@
-// The console on POSIX systems: standard output buffered when redirected, written at once on
-// a device, and the user break (SIGINT, SIGQUIT) that writes the buffer out and ends with 255;
-// and the refresh's report lines on standard error.
+// The console on POSIX systems: whether standard output is a device, the write to it, and the
+// user break (SIGINT, SIGQUIT) that writes the buffer out and ends with 255; and the
+// refresh's report lines on standard error.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/console_buffer.h"
 #include "platform/platform_posix.h"
 
 namespace os {
 namespace {
 
-constexpr std::size_t kConsoleBufferSize = 16384;
-char g_consoleBuffer[kConsoleBufferSize];
-volatile sig_atomic_t g_consoleBuffered = 0;  // bytes waiting in the buffer
 bool g_consoleIsDevice = true;
 
 // The user break: the console's buffered text goes out, then the process ends with 255.
 // Only async-signal-safe calls here.
 extern "C" void OnUserBreak(int) {
-    std::size_t left = static_cast<std::size_t>(g_consoleBuffered);
-    const char* at = g_consoleBuffer;
+    std::string_view pending = PendingConsoleText();
+    const char* at = pending.data();
+    std::size_t left = pending.size();
     while (left > 0) {
         ssize_t n = write(STDOUT_FILENO, at, left);
         if (n <= 0) break;
@@ -69,28 +67,13 @@ void StartConsole() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-std::uint16_t ConsoleWrite(std::string_view bytes) {
-    if (g_consoleIsDevice) return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (static_cast<std::size_t>(g_consoleBuffered) + bytes.size() > kConsoleBufferSize) {
-        if (std::uint16_t error = ConsoleFlush()) return error;
-        if (bytes.size() > kConsoleBufferSize) return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
-    }
-    std::size_t at = static_cast<std::size_t>(g_consoleBuffered);
-    std::memcpy(g_consoleBuffer + at, bytes.data(), bytes.size());
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    g_consoleBuffered = static_cast<sig_atomic_t>(at + bytes.size());
-    return 0;
-}
+bool ConsoleIsDevice() { return g_consoleIsDevice; }
 
-std::uint16_t ConsoleFlush() {
-    BlockBreaks(true);
-    std::uint16_t error = WriteAll(STDOUT_FILENO, g_consoleBuffer, static_cast<std::size_t>(g_consoleBuffered));
-    g_consoleBuffered = 0;
-    BlockBreaks(false);
-    return error;
-}
+std::uint16_t WriteStandardOutput(const char* data, std::size_t size) { return WriteAll(STDOUT_FILENO, data, size); }
 
-std::uint16_t ConsoleWriteDirect(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void HoldUserBreak() { BlockBreaks(true); }
+
+void LetUserBreakIn() { BlockBreaks(false); }
 
 void ReportLine(std::string_view line) {
     std::string text(line);
