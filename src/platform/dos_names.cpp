@@ -11,7 +11,7 @@ namespace os {
 std::string_view DosNameOf(std::string_view name) {
     std::size_t nul = name.find('\0');
     if (nul != std::string_view::npos) name = name.substr(0, nul);
-    return name.substr(0, std::min<std::size_t>(name.size(), 79));
+    return name.substr(0, std::min(name.size(), kLongestDosName));
 }
 
 std::optional<char> DriveLetterOf(std::string_view dosName) {
@@ -38,6 +38,11 @@ std::string FoldedCase(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) c = FoldCase(c);
     return folded;
+}
+
+bool NameEndsWith(std::string_view dosName, std::string_view ending) {
+    if (dosName.size() < ending.size()) return false;
+    return FoldedCase(dosName.substr(dosName.size() - ending.size())) == FoldedCase(ending);
 }
 
 bool WildMatch(std::string_view pattern, std::string_view name) {

@@ -32,6 +32,9 @@ struct CommandLine {
     std::vector<std::string> words;
 };
 
+// The most characters of a DOS name: the host's calls take no more of any name.
+inline constexpr std::size_t kLongestDosName = 79;
+
 // The local calendar date.
 struct LocalDate {
     int year = 0;
@@ -82,6 +85,9 @@ NativeName ResolveName(NameResolver& names, std::string_view dosName);
 // True when the directory search finds any entry (of any kind) matching the path, which may
 // hold the DOS wildcards ? and * in its last component; found through the resolver given.
 bool EntryPresent(NameResolver& names, std::string_view dosPattern);
+
+// True when the DOS name ends in ending, ignoring ASCII case as DOS compares names.
+bool NameEndsWith(std::string_view dosName, std::string_view ending);
 
 // Tells the resolver that a file of that name has just been created, so that later
 // look-ups in its folder find it.

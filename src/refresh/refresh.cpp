@@ -8,20 +8,8 @@ namespace {
 
 constexpr std::string_view kStagingSuffix = ".$$$";
 constexpr std::string_view kLockSuffix = ".lck";
-constexpr std::size_t kLongestDosName = 79;
 // The last line of every complete bulletin: the closing line, 0x01 and CR LF.
 constexpr std::string_view kClosingLine = "\x01\r\n";
-
-bool EndsIgnoringCase(const std::string& text, std::string_view end) {
-    if (text.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        char a = text[text.size() - end.size() + i], b = end[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
 
 std::string Number(int n) { return std::to_string(n); }
 
@@ -45,10 +33,10 @@ std::string LockNameOf(const std::string& shown) { return shown + std::string(kL
 
 std::string StagingProblem(const std::string& shown) {
     if (shown.empty()) return "an empty bulletin name";
-    if (EndsIgnoringCase(shown, kStagingSuffix)) {
+    if (os::NameEndsWith(shown, kStagingSuffix)) {
         return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
     }
-    if (StagingNameOf(shown).size() > kLongestDosName) {
+    if (StagingNameOf(shown).size() > os::kLongestDosName) {
         return "the staging name " + StagingNameOf(shown) + " is longer than the 79 characters of a DOS name";
     }
     return {};

@@ -7,6 +7,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/environment_entry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -126,6 +127,26 @@ TEST(HasWildcards, OnlyQuestionMarkAndStar) {
     EXPECT_TRUE(os::HasWildcards("*"));
     EXPECT_FALSE(os::HasWildcards("A[1].ZIP"));
     EXPECT_FALSE(os::HasWildcards(""));
+}
+
+TEST(NameEndsWith, TheEndingIgnoringOnlyAsciiCase) {
+    struct Case {
+        std::string name;
+        std::string ending;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"C:\\BBS\\NEWFILES.BBS.$$$", ".$$$", true},
+        {"newfiles.Lck", ".LCK", true},
+        {"NEWFILES.LCKX", ".LCK", false},
+        {"LCK", ".LCK", false},         // shorter than the ending
+        {"FILE.\x8E", ".\x84", false},  // bytes above 127 keep their case
+        {"FILE.@[", ".`{", false},      // the neighbours of A and Z are no letters
+        {"ANY", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(os::NameEndsWith(c.name, c.ending), c.ends) << c.name << " ends with " << c.ending;
+    }
 }
 
 TEST(EnvironmentEntry, OnlyTheExactNameBeforeTheEqualsSignAnswers) {
