@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "bulletin/bulletin_format.h"
 #include "cp437.h"
 
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-constexpr std::string_view kClosingLine = "\x01";
 constexpr std::string_view kReset = "\x1b[0m";
 
 // The sixteen colours of the PC's text screen, for the HTML page.

@@ -2,6 +2,7 @@
 // lines, the trailer and the closing line, written through one buffer.
 #include "bulletin/bulletin.h"
 
+#include "bulletin/bulletin_format.h"
 #include "host/host_files.h"
 #include "report/console.h"
 #include "text/text_helpers.h"
@@ -19,10 +20,10 @@ void FlushBulletin(Bulletin& bulletin, FailureSite where) {
     bulletin.buffer.clear();
 }
 
-// Appends a line and CR LF; the buffer goes to the file when it fills up.
+// Appends a line and the line end; the buffer goes to the file when it fills up.
 void WriteBulletinLine(Bulletin& bulletin, const ShortText& line, FailureSite where) {
     bulletin.buffer.append(View(line));
-    bulletin.buffer.append("\r\n");
+    bulletin.buffer.append(kBulletinLineEnd);
     if (bulletin.buffer.size() >= kBulletinBufferSize) FlushBulletin(bulletin, where);
 }
 
@@ -147,7 +148,7 @@ void WriteStatisticsBlock(Bulletin& bulletin, const ShortText& statsDir, const S
     WriteBulletinLine(bulletin, TodayStatsLine(stats), site::kStatsWrite);
     WriteBulletinLine(bulletin, RecordStatsLine(stats, nodeId), site::kStatsWrite);
     WriteBulletinLine(bulletin, trailerLine, site::kTrailerWrite);
-    WriteBulletinLine(bulletin, ShortText("\x01"), site::kTrailerWrite);
+    WriteBulletinLine(bulletin, ShortText(kClosingLine), site::kTrailerWrite);
 }
 
 void CloseBulletin(Bulletin& bulletin) {

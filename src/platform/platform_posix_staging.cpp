@@ -91,13 +91,14 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, St
     return 0;
 }
 
-std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail) {
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
+                             std::string& tail) {
     int fd = static_cast<int>(staging.handle);
     ours = StillTheFile(staging.path, fd);
     struct stat st;
     if (fstat(fd, &st) != 0) return DosErrorOfErrno(errno);
     size = static_cast<std::uint64_t>(st.st_size);
-    tail.assign(size < 3 ? static_cast<std::size_t>(size) : 3, '\0');
+    tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
     if (tail.empty()) return 0;
     ssize_t n = pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
     if (n < 0) return DosErrorOfErrno(errno);

@@ -82,13 +82,14 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, St
     return 0;
 }
 
-std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail) {
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
+                             std::string& tail) {
     HANDLE file = HandleOf(staging.handle);
     ours = StillTheFile(staging.path, file);
     LARGE_INTEGER bytes;
     if (!GetFileSizeEx(file, &bytes)) return DosErrorOfCode(GetLastError());
     size = static_cast<std::uint64_t>(bytes.QuadPart);
-    tail.assign(size < 3 ? static_cast<std::size_t>(size) : 3, '\0');
+    tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
     if (tail.empty()) return 0;
     OVERLAPPED at{};
     std::uint64_t from = size - tail.size();

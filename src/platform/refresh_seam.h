@@ -3,6 +3,7 @@
 // a bulletin, and the watch on the upload log's folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Stagin
 std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging);
 
 // The staging file as glimlist left it: ours says whether its name still leads to the file
-// this refresh created; size is its length and tail its last bytes (at most three).
-std::uint16_t InspectStaging(Staging& staging, bool& ours, std::uint64_t& size, std::string& tail);
+// this refresh created; size is its length and tail its last bytes (at most tailSize).
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
+                             std::string& tail);
 
 // Puts the staging file in place of the shown bulletin (of the file a link there points to),
 // with the shown one's permission bits and, where allowed, its group; a group that could not

@@ -2,14 +2,13 @@
 // the rename over the shown one; and the names that belong to one shown bulletin.
 #include "refresh/refresh.h"
 
+#include "bulletin/bulletin_format.h"
 #include "platform/refresh_seam.h"
 
 namespace {
 
 constexpr std::string_view kStagingSuffix = ".$$$";
 constexpr std::string_view kLockSuffix = ".lck";
-// The last line of every complete bulletin: the closing line, 0x01 and CR LF.
-constexpr std::string_view kClosingLine = "\x01\r\n";
 
 std::string Number(int n) { return std::to_string(n); }
 
@@ -77,7 +76,7 @@ int RefreshBulletin(const RefreshJob& job) {
     bool ours = false;
     std::uint64_t size = 0;
     std::string tail;
-    std::uint16_t error = os::InspectStaging(staging, ours, size, tail);
+    std::uint16_t error = os::InspectStaging(staging, kClosingLineWithEndSize, ours, size, tail);
     if (error != 0 || !ours) {
         os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
                        " is left as it was");
@@ -87,7 +86,7 @@ int RefreshBulletin(const RefreshJob& job) {
         os::ReportLine("* glimlist made no bulletin: " + shownFile + " is left as it is");
         return Finish(staging, 0);
     }
-    if (tail != kClosingLine) {
+    if (!IsClosingLineWithEnd(tail)) {
         os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +
                        " is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);
