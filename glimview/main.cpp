@@ -13,6 +13,7 @@
 #include "options.h"
 #include "picture.h"
 #include "picture_screen.h"
+#include "platform/platform.h"
 #include "render.h"
 #include "screen.h"
 
@@ -81,6 +82,20 @@ int Show(std::FILE* in, const std::string& file, ViewMode mode) {
     return 0;
 }
 
+// Opens the file named on the command line: the name as it stands when that is a file, else
+// the host's DOS name it is (C:\BBS\GEN\NEWFILES.BBS), found as glimlist finds it, through
+// the drive's GLIMLIST_DRIVE_<X> and in any case. Null with errno of the name as given.
+std::FILE* OpenNamed(const std::string& name) {
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    if (in != nullptr || (errno != ENOENT && errno != ENOTDIR)) return in;
+    const int given = errno;
+    os::NameResolver names;
+    const std::string found = os::ResolveName(names, name).path;
+    if (found != name && (in = std::fopen(found.c_str(), "rb")) != nullptr) return in;
+    errno = given;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +136,7 @@ int main(int argc, char** argv) {
         UseRawStandardStreams();
 
         const bool standardInput = options.file.empty() || options.file == "-";
-        std::FILE* in = standardInput ? stdin : std::fopen(options.file.c_str(), "rb");
+        std::FILE* in = standardInput ? stdin : OpenNamed(options.file);
         if (in == nullptr) {
             std::cerr << "glimview: cannot read " << options.file << ": " << std::strerror(errno) << "\n";
             return 1;

@@ -305,6 +305,38 @@ TEST_F(GlimviewCli, FailuresGoToStandardErrorWithTheirExitCodes) {
     EXPECT_EQ(full.err, std::string("glimview: cannot write the preview: ") + std::strerror(ENOSPC) + "\n");
 }
 
+// A name that is not a file is the host's DOS name, found as glimlist finds it: the drive
+// through GLIMLIST_DRIVE_<X>, each part in any case. A file of the name as given comes first;
+// a DOS name that leads nowhere is named as given.
+TEST_F(GlimviewCli, ADosNameIsFoundAsGlimlistFindsIt) {
+    fs::create_directories(dir / "c" / "BBS" / "GEN");
+    std::ofstream(dir / "c" / "BBS" / "GEN" / "NEWFILES.BBS", std::ios::binary) << kBulletin;
+    Write("C:\\BBS\\GEN\\OTHER.BBS", "AS GIVEN\r\n");
+    std::ofstream(dir / "c" / "BBS" / "GEN" / "OTHER.BBS", std::ios::binary) << "MAPPED\r\n";
+    const struct {
+        std::string name;
+        bool driveSet;
+        std::string out;  // "" for the failure
+    } cases[] = {
+        {"C:\\BBS\\GEN\\NEWFILES.BBS", true, "╔═╗\nGONE.ZIP \n"},
+        {"c:\\bbs\\gen\\newfiles.bbs", true, "╔═╗\nGONE.ZIP \n"},
+        {"C:\\BBS\\GEN\\OTHER.BBS", true, "AS GIVEN\n"},
+        {"c:\\bbs\\gen\\other.bbs", true, "MAPPED\n"},
+        {"C:\\BBS\\GEN\\NEWFILES.BBS", false, ""},
+        {"C:\\BBS\\GEN\\MISSING.BBS", true, ""},
+    };
+    for (const auto& c : cases) {
+        env.erase("GLIMLIST_DRIVE_C");
+        if (c.driveSet) env["GLIMLIST_DRIVE_C"] = (dir / "c").string();
+        const RunResult r = View({"--plain", c.name});
+        const std::string what = c.name + (c.driveSet ? " with GLIMLIST_DRIVE_C" : " without GLIMLIST_DRIVE_C");
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.exitCode, c.out.empty() ? 1 : 0) << what;
+        EXPECT_EQ(r.err, c.out.empty() ? "glimview: cannot read " + c.name + ": " + std::strerror(ENOENT) + "\n" : "")
+            << what;
+    }
+}
+
 // A read that fails gives exit 1 and the file's name with the system's reason, and no output,
 // in every output: a folder, a file whose reads fail with an I/O error, no read permission.
 TEST_F(GlimviewCli, EveryReadFailureExitsWithOne) {
