@@ -1,7 +1,8 @@
 # Install rules and packages. `cmake --install` puts glimlist, glimlist-refresh and glimview
-# in bin/ and, off Windows, the man pages in share/man/man1/ and what dist/ holds; the .deb is that install,
-# made by debian/ (dpkg-buildpackage). With GLIMLIST_PORTABLE a Linux build also makes the
-# portable .tar.gz; cpack makes the Windows build's .zip with the three .exe files, the README
+# (and glimlist-sample-host, off Windows) in bin/ and, off Windows, the man pages in
+# share/man/man1/ and what dist/ holds; the .deb is that install, made by debian/
+# (dpkg-buildpackage). With GLIMLIST_PORTABLE a Linux build also makes the portable .tar.gz
+# of the four programs linked statically; cpack makes the Windows build's .zip with the three .exe files, the README
 # and the man pages as text.
 include(GNUInstallDirs)
 
@@ -11,32 +12,41 @@ install(TARGETS glimlist glimlist-refresh)
 # packages: fortified C library calls, stack protection, relocations bound and made
 # read-only at start. Not for the sanitizer and fuzzing builds, whose run-times check more.
 if(NOT WIN32 AND NOT GLIMLIST_SANITIZE AND NOT GLIMLIST_FUZZ)
-  set(hardened glimlist glimlist-refresh glimview glimlist-sample-host glimcore glimviewcore hostfixture)
-  if(TARGET glimlist-static)
-    list(APPEND hardened glimlist-static)
+  set(programs glimlist glimlist-refresh glimview glimlist-sample-host)
+  foreach(program IN LISTS programs)
+    if(TARGET ${program}-static)
+      list(APPEND programs ${program}-static)
+    endif()
+  endforeach()
+  set(hardened ${programs} glimcore glimviewtext glimviewcore hostfixture)
+  if(TARGET glimviewcore-nopng)
+    list(APPEND hardened glimviewcore-nopng)
   endif()
   foreach(target IN LISTS hardened)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
   endforeach()
-  foreach(program glimlist glimlist-refresh glimview glimlist-sample-host)
+  foreach(program IN LISTS programs)
     target_link_options(${program} PRIVATE "$<$<CONFIG:Release>:LINKER:-z,relro,-z,now>")
   endforeach()
 endif()
 
 # The portable archive, glimlist-<version>-linux-<arch>.tar.gz in the build folder, made by
 # the target "portable" (in "all" with GLIMLIST_PORTABLE=ON, as the package presets set): the
-# static glimlist, its manual as a page and as plain text, the licence and the README, in one
-# folder. Its install rules are the component "portable", left out of `cmake --install`.
-option(GLIMLIST_PORTABLE "Make the portable .tar.gz with the static glimlist (Linux)" OFF)
-if(TARGET glimlist-static)
-  install(TARGETS glimlist-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/glimlist.1 ${PROJECT_SOURCE_DIR}/dist/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+# four programs linked statically, their manuals as pages and as plain text, the licence and
+# the README, in one folder. Its install rules are the component "portable", left out of
+# `cmake --install`; the pages are glimview's without --png, as the static glimview is.
+set(GLIMLIST_PORTABLE_PROGRAMS glimlist glimlist-refresh glimview glimlist-sample-host)
+if(GLIMLIST_PORTABLE AND GLIMLIST_STATIC)
+  foreach(program IN LISTS GLIMLIST_PORTABLE_PROGRAMS)
+    install(TARGETS ${program}-static DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/archive/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)  # the archive's own README, of what it holds
   # The README opens with this picture.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs COMPONENT portable EXCLUDE_FROM_ALL)
 elseif(GLIMLIST_PORTABLE)
-  message(FATAL_ERROR "GLIMLIST_PORTABLE: the portable archive is made only by a Linux build with its static glimlist")
+  message(FATAL_ERROR "GLIMLIST_PORTABLE: the portable archive is made only by a Linux build, with its static programs")
 endif()
 if(GLIMLIST_PORTABLE)
   # Each tool is named here, before anything is built, with the Debian package that has it.
@@ -64,7 +74,8 @@ if(GLIMLIST_PORTABLE)
     COMMAND sh -c "${GLIMLIST_tar} -C \"$1\" --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX --mtime=@\"\${SOURCE_DATE_EPOCH:-$(date +%s)}\" \"$2\" | ${GLIMLIST_gzip} -9n >\"$3\"" sh ${staged} ${portable_name} ${PROJECT_BINARY_DIR}/${portable_name}.tar.gz
     BYPRODUCTS ${PROJECT_BINARY_DIR}/${portable_name}.tar.gz
     VERBATIM)
-  add_dependencies(portable glimlist-static man_text)
+  list(TRANSFORM GLIMLIST_PORTABLE_PROGRAMS APPEND -static OUTPUT_VARIABLE static_programs)
+  add_dependencies(portable ${static_programs} man_text)
 endif()
 
 add_subdirectory(man)

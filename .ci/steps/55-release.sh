@@ -108,24 +108,32 @@ bash .ci/check-pe.sh x86_64 "release/glimlist-${version}-windows-x86_64.zip"
 zip_holds_its_files "release/glimlist-${version}-windows-x86.zip"
 bash .ci/check-pe.sh x86 "release/glimlist-${version}-windows-x86.zip"
 
-# Each portable archive: one folder holding the static glimlist, its manual and the texts.
+# Each portable archive: one folder holding the four programs, each linked statically, their
+# manuals as pages and as text, the licence and the README.
+programs=(glimlist glimlist-refresh glimview glimlist-sample-host)
 while IFS=$'\t' read -r arch name _ _ kind_of; do
   archive=release/glimlist-${version}-linux-${name}.tar.gz
   top=$(basename "${archive}" .tar.gz)
   members=$(tar -tzf "${archive}")
   listing=$(LC_ALL=C sort <<<"${members}" | tr '\n' ' ')
-  expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/docs/ ${top}/docs/sample-bulletin.png ${top}/glimlist ${top}/glimlist.1 ${top}/glimlist.txt "
-  [[ ${listing} == "${expected}" ]] || { echo "${archive} holds ${listing}"; exit 1; }
+  expected="${top}/ ${top}/LICENSE ${top}/README.md ${top}/docs/ ${top}/docs/sample-bulletin.png"
+  for program in "${programs[@]}"; do
+    expected+=" ${top}/${program} ${top}/${program}.1 ${top}/${program}.txt"
+  done
+  expected=$(tr ' ' '\n' <<<"${expected}" | LC_ALL=C sort | tr '\n' ' ')
+  [[ ${listing} == "${expected}" ]] || { echo "${archive} holds ${listing}, not ${expected}"; exit 1; }
   mkdir -p "${work}/${arch}"
   tar -xzf "${archive}" -C "${work}/${arch}"
   links_in_listing "$(<"${work}/${arch}/${top}/README.md")" "${members}" || { echo "in ${archive}"; exit 1; }
-  program="${work}/${arch}/${top}/glimlist"
-  kind=$(file -b "${program}")
-  [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s glimlist is ${kind}"; exit 1; }
-  if grep -qE 'program interpreter|NEEDED' <<<"$(readelf -lW -dW "${program}")"; then
-    echo "${archive}'s glimlist needs a dynamic loader or a shared library"; exit 1
-  fi
-  echo "${archive}: ${kind%%,*}, statically linked, with its manual, LICENSE and README.md"
+  for program in "${programs[@]}"; do
+    file="${work}/${arch}/${top}/${program}"
+    kind=$(file -b "${file}")
+    [[ ${kind} == *"${kind_of}"*"statically linked"* ]] || { echo "${archive}'s ${program} is ${kind}"; exit 1; }
+    if grep -qE 'program interpreter|NEEDED' <<<"$(readelf -lW -dW "${file}")"; then
+      echo "${archive}'s ${program} needs a dynamic loader or a shared library"; exit 1
+    fi
+  done
+  echo "${archive}: ${kind%%,*}, its four programs statically linked, with their manuals, LICENSE and README.md"
 done < <(grep -v '^#' cmake/targets.tsv)
 
 # One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
@@ -146,6 +154,16 @@ for arch in "${native}" i386; do
   echo "--- ${arch}: the end-to-end suite in Debian $(cat "${root}/etc/debian_version")"
   timed in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests_static --gtest_brief=1
 done
+# The README's Trying it, word for word: in the Debian 11 root for the archives this machine
+# runs, under qemu-user here for the others.
+while IFS=$'\t' read -r arch name _ qemu _; do
+  archive=release/glimlist-${version}-linux-${name}.tar.gz
+  if [[ ${qemu} == - || ${arch} == i386 ]]; then
+    bash .ci/check-archive-readme.sh "${archive}" "${root}"
+  else
+    bash .ci/check-archive-readme.sh "${archive}" - "$(command -v "${qemu}")"
+  fi
+done < <(grep -v '^#' cmake/targets.tsv)
 
 while IFS=$'\t' read -r arch _ _ qemu _; do
   [[ ${qemu} != - && ${arch} != i386 ]] || continue

@@ -23,8 +23,7 @@ class RefreshRun : public HostTest {
             GTEST_SKIP() << "glimlist-refresh starts glimlist itself, which the cross build's emulator does not follow";
         }
         if (!fs::exists(RefreshProgramFile())) {
-            GTEST_SKIP()
-                << "no glimlist-refresh beside the glimlist under test (the portable archive holds glimlist alone)";
+            GTEST_SKIP() << "no glimlist-refresh beside the glimlist under test";
         }
         WriteHost({{"C:\\FILES\\GAME.ZIP", Today()}});
         WriteConfig("2");
