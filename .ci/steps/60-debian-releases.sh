@@ -98,6 +98,11 @@ for installed in bin/glimlist bin/glimview bin/glimlist-sample-host share/man/ma
                  share/man/man1/glimlist-sample-host.1.gz lib/systemd/system/glimlist@.service; do
   [[ -e /usr/local/${installed} ]] || { echo "the From source install has no /usr/local/${installed}"; exit 1; }
 done
+# Its unit and manual name its own example settings, not the .deb's.
+example=/usr/local/share/doc/glimlist/examples/glimlist.conf
+[[ -f ${example} ]] || { echo "the From source install has no ${example}"; exit 1; }
+grep -qF "${example}" /usr/local/lib/systemd/system/glimlist@.service || { echo "its glimlist@.service does not name ${example}"; exit 1; }
+[[ $(zcat /usr/local/share/man/man1/glimlist.1.gz) == *"${example}"* ]] || { echo "its glimlist(1) does not name ${example}"; exit 1; }
 echo "ok: the README's .deb installs and works, and so does its From source install"
 SCRIPT
 )
