@@ -88,6 +88,7 @@ if(WIN32)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-package.cmake)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "glimlist-${PROJECT_VERSION}-windows-${GLIMLIST_WINDOWS_ARCH}")  # cmake/mingw-w64-*.cmake
+  set(CPACK_GLIMLIST_ZIP_FOLDER glimlist)  # the .zip's one folder (cmake/reproducible-package.cmake)
   # The .zip's own README, of what it holds (the project's points at files the .zip leaves out).
   install(FILES ${PROJECT_SOURCE_DIR}/dist/windows/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   # That README points here, and opens with the picture.

@@ -136,6 +136,13 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
   echo "${archive}: ${kind%%,*}, its four programs statically linked, with their manuals, LICENSE and README.md"
 done < <(grep -v '^#' cmake/targets.tsv)
 
+# The x86-64 .zip's README block word for word under Wine, with the sample host maker of this
+# machine's archive; in step 20's Wine prefix when it is there (Wine's first start is slow).
+prefix=
+[[ -d build-windows/wineprefix/drive_c ]] && prefix=build-windows/wineprefix
+timed bash .ci/check-zip-readme.sh "release/glimlist-${version}-windows-x86_64.zip" \
+  "$(ls "${work}/$(dpkg --print-architecture)"/glimlist-*/glimlist-sample-host)" ${prefix:+"${prefix}"}
+
 # One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
 # against every archive's glimlist: this machine's and i386's (which x86-64 runs itself) in a
 # Debian 11 root, with the root's own /dev and /proc in a mount namespace of the run's own;
