@@ -52,7 +52,7 @@ for line in "${lines[@]}"; do
   fi
   script+=$'\n'"${line}"
 done
-shown=$(run "${script}") || { echo "${top}'s README: Trying it failed on ${where}:"; echo "${shown:-}"; exit 1; }
+shown=$(run "${script}" 2>&1) || { echo "${top}'s README: Trying it failed on ${where}:"; echo "${shown:-}"; exit 1; }
 # Both showings: the box characters and the statistics, the second with the upload.
 [[ ${shown} == *"╔"*"Today Stats"*"NEWGAME.ZIP"*"Today Stats"* ]] ||
   { echo "${top}'s README: Trying it showed on ${where}:"; echo "${shown}"; exit 1; }
