@@ -10,12 +10,29 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${source_dir}/build}
 source "${source_dir}/.ci/packages.sh"
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}"
-# The build's output is shown only when it fails.
+# The build's progress as it goes: on a terminal one line with CMake's percentage, elsewhere
+# CMake's own lines; its whole output is in the log, shown when it fails.
 mkdir -p "${build}"
 log=${build}/try-sample-build.log
-if ! { [[ -f ${build}/CMakeCache.txt ]] || cmake -S "${source_dir}" -B "${build}"; } >"${log}" 2>&1 ||
-   ! cmake --build "${build}" --target glimlist glimview glimlist-sample-host -j 4 >>"${log}" 2>&1; then
-  cat "${log}" >&2
+: >"${log}"
+progress() {
+  local line
+  while IFS= read -r line; do
+    printf '%s\n' "${line}" >>"${log}"
+    if [[ ! -t 2 ]]; then
+      printf '%s\n' "${line}" >&2
+    elif [[ ${line} =~ ^\[\ *([0-9]+)%\] ]]; then
+      printf '\rbuilding into %s: %3d%%' "${build}" "${BASH_REMATCH[1]}" >&2
+    fi
+  done
+  [[ ! -t 2 ]] || printf '\n' >&2
+}
+if [[ ! -f ${build}/CMakeCache.txt ]]; then
+  echo "configuring ${build}" >&2
+  cmake -S "${source_dir}" -B "${build}" >>"${log}" 2>&1 || { cat "${log}" >&2; echo "configuring ${build} failed" >&2; exit 1; }
+fi
+if ! cmake --build "${build}" --target glimlist glimview glimlist-sample-host -j 4 2>&1 | progress; then
+  [[ ! -t 2 ]] || cat "${log}" >&2
   echo "building into ${build} failed" >&2
   exit 1
 fi
