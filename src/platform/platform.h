@@ -93,9 +93,10 @@ bool NameEndsWith(std::string_view dosName, std::string_view ending);
 // look-ups in its folder find it.
 void NoteCreated(NameResolver& names, const NativeName& created);
 
-// Opens one of the host's record files the way the host's own tools do: asking for read and
-// write access (a read-only file gives 5), though glimlist never writes to it. Anything but an
-// ordinary file (a directory, FIFO or device) gives 5 at once, without waiting on it.
+// Opens one of the host's record files for reading, refused as an open asking for read and
+// write access would be (a read-only file gives 5; a read-only medium is read), so that the
+// host's watchers see no write. Anything but an ordinary file (a directory, FIFO or device)
+// gives 5 at once, without opening it.
 std::uint16_t OpenHostFile(std::string_view dosName, File& file);
 
 // Opens an ordinary file for reading only (a directory, FIFO or device that is no ordinary

@@ -26,13 +26,6 @@ std::uint16_t OpenError(int error, const NativeName& r) {
     return kPathNotFound;
 }
 
-// True when the file exists and its permission bits grant write to no one: the DOS
-// read-only attribute, which refuses write access to every user, root included.
-bool IsReadOnly(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-}
-
 // Opens the name without waiting on a FIFO or device and keeps it only when it is an ordinary
 // file: anything else gives 5 at once. The descriptor then blocks again as usual.
 std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
@@ -59,10 +52,21 @@ std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
     return 0;
 }
 
-// True when the name leads to something that exists and is no ordinary file.
-bool IsNoOrdinaryFile(const std::string& path) {
+// True when an open asking for write access must give 5 before it is tried: the name leads
+// to a file whose permission bits grant write to no one (the DOS read-only attribute, which
+// refuses every user, root included), or to something that is no ordinary file, which is then
+// never opened at all.
+bool RefusedAtOnce(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || !S_ISREG(st.st_mode));
+}
+
+// True when the open file may only be appended to (chattr +a): an open for writing that does
+// not append is refused with EPERM. Where the system cannot tell, it is not.
+bool IsAppendOnly(int fd) {
+    struct statx attributes;
+    if (statx(fd, "", AT_EMPTY_PATH, 0, &attributes) != 0) return false;
+    return (attributes.stx_attributes_mask & attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
 }  // namespace
@@ -103,10 +107,21 @@ std::uint16_t WriteAll(int fd, const char* data, std::size_t size) {
 
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     NativeName r = ResolveName(RunNames(), dosName);
-    if (IsReadOnly(r.path)) return kAccessDenied;
-    std::uint16_t error = OpenOrdinary(r, O_RDWR, file);
-    if (error == kWriteProtected) error = OpenOrdinary(r, O_RDONLY, file);  // a read-only medium (EROFS)
-    return error;
+    if (RefusedAtOnce(r.path)) return kAccessDenied;
+    // The system's own judgement of a read and write open: permission bits, ACLs, an immutable
+    // file. A read-only medium (EROFS) is read all the same, as the host's tools read it.
+    bool readOnlyMedium = false;
+    if (faccessat(AT_FDCWD, r.path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES || errno == EPERM) return kAccessDenied;
+        readOnlyMedium = errno == EROFS;
+    }
+    // Any other refusal (a missing file or folder) is the open's, and the same for reading.
+    if (std::uint16_t error = OpenOrdinary(r, O_RDONLY, file)) return error;
+    if (!readOnlyMedium && IsAppendOnly(static_cast<int>(file.handle))) {
+        CloseOpenFile(file);
+        return kAccessDenied;
+    }
+    return 0;
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {
@@ -116,7 +131,7 @@ std::uint16_t OpenForReading(std::string_view dosName, File& file) {
 std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
     NativeName r = ResolveName(RunNames(), dosName);
     // Tested before the open, whose O_TRUNC would otherwise reach a device.
-    if (IsReadOnly(r.path) || IsNoOrdinaryFile(r.path)) return kAccessDenied;
+    if (RefusedAtOnce(r.path)) return kAccessDenied;
     if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
     NoteCreated(RunNames(), r);
     return 0;

@@ -35,7 +35,7 @@ std::int64_t NanosecondsOf(const timespec& t) { return static_cast<std::int64_t>
 std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return DosErrorOfErrno(errno);
-    // Not IN_CLOSE_WRITE: glimlist opens the log for reading and writing, and closes it.
+    // Not IN_CLOSE_WRITE: every write is an IN_MODIFY already, and a close without one is no change.
     const std::uint32_t events =
         IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
     if (inotify_add_watch(fd, FolderOf(ResolveName(names, dosName).path).c_str(), events) < 0) {

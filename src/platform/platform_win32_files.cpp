@@ -1,5 +1,7 @@
 // The file calls on Windows: opening the host's files, the header and the bulletin by their
 // DOS names, reading, measuring, writing and closing, with error codes in DOS numbers.
+#include <vector>
+
 #include "platform/platform_win32.h"
 
 namespace os {
@@ -16,6 +18,35 @@ std::wstring NativeWide(std::string_view dosName) {
 bool IsReadOnly(const std::wstring& name) {
     DWORD attributes = GetFileAttributesW(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// True when the file's security grants this user no read and write access, as an open asking
+// for both would find; false when it does, or when the system cannot say.
+bool WriteDenied(const std::wstring& name) {
+    const SECURITY_INFORMATION parts =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(name.c_str(), parts, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<std::uint8_t> descriptor(size);
+    if (!GetFileSecurityW(name.c_str(), parts, descriptor.data(), size, &size)) return false;
+    HANDLE process = nullptr;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return false;
+    BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
+    CloseHandle(process);
+    if (!duplicated) return false;
+    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    DWORD wanted = GENERIC_READ | GENERIC_WRITE;
+    MapGenericMask(&wanted, &mapping);
+    PRIVILEGE_SET privileges;
+    DWORD privilegesSize = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = TRUE;
+    BOOL asked =
+        AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &allowed);
+    CloseHandle(token);
+    return asked && !allowed;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -61,15 +92,12 @@ std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size) {
 
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     std::wstring name = NativeWide(dosName);
-    if (IsReadOnly(name)) return kAccessDenied;
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_WRITE_PROTECT) {
-        // A write-protected medium: the host's tools would read it all the same.
-        handle =
-            CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    return Opened(handle, file);
+    if (IsReadOnly(name) || WriteDenied(name)) return kAccessDenied;
+    // For reading only: a handle with write access would keep the host from opening its own
+    // file denying write to others while glimlist reads it. A write-protected medium is read.
+    return Opened(
+        CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        file);
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {

@@ -1,5 +1,10 @@
 // The host's three files from a real file system: SYSTEM, the node's configuration, the
-// upload log, presence of the uploaded files, DOS names on POSIX and read-only media.
+// upload log, presence of the uploaded files, DOS names on POSIX, files opened for reading
+// only and read-only media.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -309,6 +314,141 @@ TEST_F(DosNamesRun, NamesAreCutAt79Characters) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());
     EXPECT_EQ(Bulletin(), std::string(39, ' ') + "\r\n\r\n" + ZeroStatsTail(node));
+}
+
+// ---- The host's files are only read ---------------------------------------------------
+
+// The three host files of node 1 under root/c, and the outcome of a run that cannot use each.
+struct HostFileCase {
+    const char* what;
+    fs::path file;  // under C()
+    std::string console;
+    int exitCode;
+};
+
+std::vector<HostFileCase> HostFileCases() {
+    return {
+        {"configuration", fs::path("BBS") / "CONFIG.1", kBanner + "Runtime error 005 at 0002:0020.\r\n", 5},
+        {"upload log", fs::path("BBS") / "LOGS" / "UPLOAD.DAT", kBanner + kNoLog, 0},
+        {"statistics", fs::path("BBS") / "STATS" / "BBS1.DAT",
+         kBanner + kProgress + "Runtime error 005 at 0004:0010.\r\n", 5},
+    };
+}
+
+class ReadOnlyOpenRun : public HostTest {
+   protected:
+    // The inotify events a run of the program raised on each of the host's files.
+    std::map<std::string, std::uint32_t> EventsOfRun(const std::string& program, const std::vector<std::string>& words,
+                                                     RunResult& r) {
+        std::map<std::string, std::uint32_t> seen;
+        int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+        std::map<int, std::string> watched;
+        for (const HostFileCase& c : HostFileCases()) {
+            int wd = inotify_add_watch(fd, (C() / c.file).c_str(), IN_ALL_EVENTS);
+            EXPECT_GE(wd, 0) << c.what << ": " << std::strerror(errno);
+            watched[wd] = c.what;
+        }
+        r = RunOther(program, words, env, root);
+        // The kernel queues an event as the call happens: all of the run's are there now.
+        alignas(inotify_event) char events[65536];
+        for (ssize_t n; (n = read(fd, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(at);
+                seen[watched[e->wd]] |= e->mask;
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        close(fd);
+        return seen;
+    }
+
+    // Runs glimlist as the user nobody, the rest of the host being nobody's own; skips
+    // where that cannot be.
+    RunResult RunAsAnotherUser() {
+        std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", ProgramFile(), "1",
+                                         "BULLETIN.TXT",  "HEADER.TXT"};
+        return RunOther("/usr/bin/setpriv", args, env, root);
+    }
+};
+
+// A watcher of the host's files (a systemd path unit, a --watch) sees a run open, read and
+// close them, never a close after writing, a change or a new attribute: it would take those
+// for the host's own writes and start another run, for ever.
+TEST_F(ReadOnlyOpenRun, ARunRaisesNoWriteEventOnTheHostsFiles) {
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    struct Program {
+        const char* name;
+        std::string file;
+        std::vector<std::string> words;
+    };
+    std::vector<Program> programs = {{"glimlist", ProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}}};
+    if (fs::exists(RefreshProgramFile()) && (!ForeignProgram() || UnderWine())) {
+        programs.push_back({"glimlist-refresh", RefreshProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}});
+    }
+    for (const Program& p : programs) {
+        RunResult r;
+        std::map<std::string, std::uint32_t> seen = EventsOfRun(p.file, p.words, r);
+        EXPECT_EQ(r.exitCode, 0) << p.name << ": " << r.out;
+        for (const HostFileCase& c : HostFileCases()) {
+            const std::uint32_t mask = seen[c.what];
+            EXPECT_NE(mask & IN_OPEN, 0u) << p.name << " never opened the " << c.what;
+            EXPECT_NE(mask & IN_CLOSE_NOWRITE, 0u) << p.name << " never closed the " << c.what;
+            EXPECT_EQ(mask & IN_CLOSE_WRITE, 0u) << p.name << ": the " << c.what << " was closed after a write open";
+            EXPECT_EQ(mask & IN_MODIFY, 0u) << p.name << ": the " << c.what << " was changed";
+            EXPECT_EQ(mask & IN_ATTRIB, 0u) << p.name << ": the " << c.what << "'s attributes were changed";
+        }
+    }
+}
+
+// A file this user may read but not write (another user's, mode 0644) is refused as an open
+// asking for read and write access refuses it, without any open for writing.
+TEST_F(ReadOnlyOpenRun, AFileThisUserMayNotWriteIsRefusedAsBefore) {
+    if (ForeignProgram() || UnderWine()) GTEST_SKIP() << "runs this machine's glimlist as another user";
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv to be nobody";
+    for (const HostFileCase& c : HostFileCases()) {
+        fs::remove_all(C());
+        fs::remove(root / "BULLETIN.TXT");
+        WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+        fs::permissions(root, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(C())) {
+            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(lchown((C() / c.file).c_str(), 0, 0), 0);  // root's own, 0644
+        RunResult r = RunAsAnotherUser();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(r.out, c.console) << c.what;
+        EXPECT_EQ(fs::exists(root / "BULLETIN.TXT"), c.exitCode != 0 && c.console.find(kProgress) != std::string::npos)
+            << c.what;
+    }
+}
+
+// A file that may only be appended to, or not changed at all (chattr +a, +i), refuses an open
+// for writing even to root: the run ends as for a read-only file.
+TEST_F(ReadOnlyOpenRun, AnAppendOnlyOrImmutableFileIsRefusedAsBefore) {
+    if (UnderWine()) GTEST_SKIP() << "Linux file attributes";
+    for (int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+        for (const HostFileCase& c : HostFileCases()) {
+            fs::remove_all(C());
+            fs::remove(root / "BULLETIN.TXT");
+            WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+            const std::string what = std::string(flag == FS_APPEND_FL ? "append-only " : "immutable ") + c.what;
+            int fd = open((C() / c.file).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            int flags = 0;
+            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= flag, ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+                int error = errno;
+                close(fd);
+                GTEST_SKIP() << "cannot make a file " << what << " here: " << std::strerror(error);
+            }
+            RunResult r = RunWords();
+            flags &= ~flag;
+            EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << std::strerror(errno);
+            close(fd);
+            EXPECT_EQ(r.exitCode, c.exitCode) << what;
+            EXPECT_EQ(r.out, c.console) << what;
+        }
+    }
 }
 
 // A tmpfs mounted over the host's drive C, for read-only and full media. Needs root and
