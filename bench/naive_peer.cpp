@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     ShortText today = TodayStamp();
 
     os::File log;
-    if (os::OpenHostFile(View(config.UploadDir + ShortText("\\Upload.dat")), log) != 0) {
+    if (os::OpenHostFile(View(UploadLogFile(config.UploadDir)), log) != 0) {
         Check(ConsoleWriteLine("* No Upload.Dat to process.."), site::kNoUploadLog);
         EndRun(0);
     }

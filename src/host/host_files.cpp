@@ -15,17 +15,34 @@ namespace {
 constexpr std::size_t kLogReadSize = 128 * 1024;
 constexpr std::size_t kPageSize = 4096;
 
-// Reads record 0 of a host record file: open (read/write, as the host's own tools do),
-// read one whole record, close. Every step failing ends the run at its own site.
-void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t size, FailureSite openSite,
-                     FailureSite readSite, FailureSite closeSite) {
+// Reads record 0 of a host record file: open (refused as a read and write open would be, as
+// the host's own tools open it), read one whole record, close. Gives the error number of the
+// step that failed, and which one it was; the file is closed whatever happened.
+std::uint16_t ReadRecordZero(const ShortText& name, std::uint8_t* record, std::size_t size, HostStep& failed) {
     os::File file;
-    Check(os::OpenHostFile(View(name), file), openSite);
+    failed = HostStep::Open;
+    if (std::uint16_t error = os::OpenHostFile(View(name), file)) return error;
     std::size_t got = 0;
     std::uint16_t error = os::ReadFromFile(file, record, size, got);
     if (error == 0 && got < size) error = os::kShortRecordRead;
-    Check(error, readSite);
-    Check(os::CloseOpenFile(file), closeSite);
+    failed = HostStep::Read;
+    if (error != 0) {
+        os::CloseOpenFile(file);
+        return error;
+    }
+    failed = HostStep::Close;
+    if (std::uint16_t closed = os::CloseOpenFile(file)) return closed;
+    failed = HostStep::None;
+    return 0;
+}
+
+// ReadRecordZero, every step failing ending the run at its own site.
+void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t size, FailureSite openSite,
+                     FailureSite readSite, FailureSite closeSite) {
+    HostStep failed = HostStep::None;
+    std::uint16_t error = ReadRecordZero(name, record, size, failed);
+    if (error != 0)
+        RuntimeFailure(error, failed == HostStep::Open ? openSite : failed == HostStep::Read ? readSite : closeSite);
 }
 
 // A short read that leaves less than a whole record is tried again this many times while
@@ -92,20 +109,38 @@ inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) 
 
 }  // namespace
 
-NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
+NodeConfigLookup LookUpNodeConfig(const ShortText& nodeId) {
+    NodeConfigLookup found;
     ShortText system(os::EnvironmentValue("SYSTEM"));
     if (Length(system) == 0) {
-        Check(ConsoleWriteLine("* SYSTEM enviroment not set!"), site::kSystemNotSet);
-        EndRun(1);
+        found.failed = HostStep::NoSystem;
+        return found;
     }
+    found.file = system + ShortText("\\Config.") + nodeId;
     std::vector<std::uint8_t> record(kNodeConfigRecordSize);
-    ReadFirstRecord(system + ShortText("\\Config.") + nodeId, record.data(), record.size(), site::kConfigOpen,
-                    site::kConfigRead, site::kConfigClose);
-    return DecodeNodeConfig(record.data());
+    found.error = ReadRecordZero(found.file, record.data(), record.size(), found.failed);
+    if (found.error == 0) found.config = DecodeNodeConfig(record.data());
+    return found;
 }
 
+NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
+    NodeConfigLookup found = LookUpNodeConfig(nodeId);
+    switch (found.failed) {
+        case HostStep::None: break;
+        case HostStep::NoSystem:
+            Check(ConsoleWriteLine("* SYSTEM enviroment not set!"), site::kSystemNotSet);
+            EndRun(1);
+        case HostStep::Open: RuntimeFailure(found.error, site::kConfigOpen);
+        case HostStep::Read: RuntimeFailure(found.error, site::kConfigRead);
+        case HostStep::Close: RuntimeFailure(found.error, site::kConfigClose);
+    }
+    return found.config;
+}
+
+ShortText UploadLogFile(const ShortText& uploadDir) { return uploadDir + ShortText("\\Upload.dat"); }
+
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
-    if (os::OpenHostFile(View(uploadDir + ShortText("\\Upload.dat")), log.file) != 0) return false;
+    if (os::OpenHostFile(View(UploadLogFile(uploadDir)), log.file) != 0) return false;
     log.buffer.assign(kUploadRecordSize + kPageSize + kLogReadSize, 0);
     auto address = reinterpret_cast<std::uintptr_t>(log.buffer.data()) + kUploadRecordSize;
     log.area = kUploadRecordSize + (kPageSize - address % kPageSize) % kPageSize;

@@ -22,9 +22,28 @@ struct UploadLog {
     std::uint64_t knownSize = 0;  // the log's size when last measured
 };
 
+// Which step of reading a host file failed: none, SYSTEM's look-up, the open, the read of the
+// whole record, the close.
+enum class HostStep { None, NoSystem, Open, Read, Close };
+
+// The node's configuration as far as it could be read: the record, or the failed step.
+struct NodeConfigLookup {
+    HostStep failed = HostStep::None;
+    std::uint16_t error = 0;  // the failed step's error number (none for NoSystem)
+    ShortText file;           // the configuration file's DOS name, once SYSTEM is known
+    NodeConfigRecord config;  // when no step failed
+};
+
+// Config.<NodeId> in the SYSTEM directory, read as glimlist reads it, without ending the run:
+// for glimlist and for the programs that find the node's files as glimlist does.
+NodeConfigLookup LookUpNodeConfig(const ShortText& nodeId);
+
 // UploadDir and StatsDir of the node, from Config.<NodeId> in the SYSTEM directory; a
 // missing SYSTEM or a failing file ends the run.
 NodeConfigRecord ReadNodeConfig(const ShortText& nodeId);
+
+// The upload log's DOS name: UploadDir, then "\Upload.dat".
+ShortText UploadLogFile(const ShortText& uploadDir);
 
 // Opens UploadDir\Upload.dat; false when it cannot be opened, for whatever reason.
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);

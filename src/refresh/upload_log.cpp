@@ -1,32 +1,20 @@
-// The upload log's DOS name from the node's configuration record, read without ending the run.
+// The upload log's DOS name, found as glimlist finds it, without ending the run.
 #include "refresh/upload_log.h"
 
-#include <vector>
-
-#include "host/records.h"
-#include "platform/platform.h"
+#include "host/host_files.h"
 #include "refresh/refresh.h"
 #include "text/short_text.h"
 
 std::string UploadLogName(const std::string& node, std::string& problem) {
-    ShortText system(os::EnvironmentValue("SYSTEM"));
-    if (Length(system) == 0) {
-        problem = "the environment variable SYSTEM is not set";
-        return {};
+    NodeConfigLookup found = LookUpNodeConfig(ShortText(node));
+    const std::string config = found.failed == HostStep::NoSystem ? std::string() : NameOnDisk(ToString(found.file));
+    const std::string error = " (error " + std::to_string(found.error) + ")";
+    switch (found.failed) {
+        case HostStep::None: return ToString(UploadLogFile(found.config.UploadDir));
+        case HostStep::NoSystem: problem = "the environment variable SYSTEM is not set"; break;
+        case HostStep::Open: problem = "cannot open " + config + error; break;
+        case HostStep::Read:
+        case HostStep::Close: problem = "cannot read the node's record from " + config + error; break;
     }
-    const std::string config = ToString(system + ShortText("\\Config.") + ShortText(node));
-    os::File file;
-    if (std::uint16_t error = os::OpenForReading(config, file)) {
-        problem = "cannot open " + NameOnDisk(config) + " (error " + std::to_string(error) + ")";
-        return {};
-    }
-    std::vector<std::uint8_t> record(kNodeConfigRecordSize);
-    std::size_t got = 0;
-    std::uint16_t error = os::ReadFromFile(file, record.data(), record.size(), got);
-    os::CloseOpenFile(file);
-    if (error != 0 || got < record.size()) {
-        problem = "cannot read the node's record from " + NameOnDisk(config);
-        return {};
-    }
-    return ToString(DecodeNodeConfig(record.data()).UploadDir + ShortText("\\Upload.dat"));
+    return {};
 }
