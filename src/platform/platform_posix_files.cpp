@@ -61,11 +61,12 @@ bool RefusedAtOnce(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || !S_ISREG(st.st_mode));
 }
 
-// True when the open file may only be appended to (chattr +a): an open for writing that does
-// not append is refused with EPERM. Where the system cannot tell, it is not.
-bool IsAppendOnly(int fd) {
+// True when the file (path in the folder dirFd, or the open file dirFd itself when path is
+// "") may only be appended to (chattr +a): an open for writing that does not append is
+// refused with EPERM. Where the system cannot tell, it is not.
+bool IsAppendOnly(int dirFd, const char* path) {
     struct statx attributes;
-    if (statx(fd, "", AT_EMPTY_PATH, 0, &attributes) != 0) return false;
+    if (statx(dirFd, path, *path == '\0' ? AT_EMPTY_PATH : 0, 0, &attributes) != 0) return false;
     return (attributes.stx_attributes_mask & attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
@@ -117,11 +118,25 @@ std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     }
     // Any other refusal (a missing file or folder) is the open's, and the same for reading.
     if (std::uint16_t error = OpenOrdinary(r, O_RDONLY, file)) return error;
-    if (!readOnlyMedium && IsAppendOnly(static_cast<int>(file.handle))) {
+    if (!readOnlyMedium && IsAppendOnly(static_cast<int>(file.handle), "")) {
         CloseOpenFile(file);
         return kAccessDenied;
     }
     return 0;
+}
+
+HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
+    const std::string path = ResolveName(names, dosName).path;
+    HostFileAccess access;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return access;
+    access.exists = true;
+    access.ordinary = S_ISREG(st.st_mode);
+    access.readOnly = (st.st_mode & 0222) == 0;
+    access.appendOnly = IsAppendOnly(AT_FDCWD, path.c_str());
+    access.mayRead = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    access.mayWrite = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == EROFS;
+    return access;
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {

@@ -20,24 +20,24 @@ bool IsReadOnly(const std::wstring& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// True when the file's security grants this user no read and write access, as an open asking
-// for both would find; false when it does, or when the system cannot say.
-bool WriteDenied(const std::wstring& name) {
+// Whether the file's security grants this user the access asked for (GENERIC_READ,
+// GENERIC_WRITE or both); true where the system cannot say, so that the open decides.
+bool SecurityGrants(const std::wstring& name, DWORD access) {
     const SECURITY_INFORMATION parts =
         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     DWORD size = 0;
     GetFileSecurityW(name.c_str(), parts, nullptr, 0, &size);
-    if (size == 0) return false;
+    if (size == 0) return true;
     std::vector<std::uint8_t> descriptor(size);
-    if (!GetFileSecurityW(name.c_str(), parts, descriptor.data(), size, &size)) return false;
+    if (!GetFileSecurityW(name.c_str(), parts, descriptor.data(), size, &size)) return true;
     HANDLE process = nullptr;
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return false;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return true;
     BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
     CloseHandle(process);
-    if (!duplicated) return false;
+    if (!duplicated) return true;
     GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
-    DWORD wanted = GENERIC_READ | GENERIC_WRITE;
+    DWORD wanted = access;
     MapGenericMask(&wanted, &mapping);
     PRIVILEGE_SET privileges;
     DWORD privilegesSize = sizeof privileges;
@@ -46,7 +46,7 @@ bool WriteDenied(const std::wstring& name) {
     BOOL asked =
         AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &allowed);
     CloseHandle(token);
-    return asked && !allowed;
+    return !asked || allowed;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -92,12 +92,25 @@ std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size) {
 
 std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
     std::wstring name = NativeWide(dosName);
-    if (IsReadOnly(name) || WriteDenied(name)) return kAccessDenied;
+    if (IsReadOnly(name) || !SecurityGrants(name, GENERIC_READ | GENERIC_WRITE)) return kAccessDenied;
     // For reading only: a handle with write access would keep the host from opening its own
     // file denying write to others while glimlist reads it. A write-protected medium is read.
     return Opened(
         CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
         file);
+}
+
+HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
+    std::wstring name = Wide(ResolveName(names, dosName).path);
+    HostFileAccess access;
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return access;
+    access.exists = true;
+    access.ordinary = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    access.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    access.mayRead = SecurityGrants(name, GENERIC_READ);
+    access.mayWrite = SecurityGrants(name, GENERIC_WRITE);
+    return access;
 }
 
 std::uint16_t OpenForReading(std::string_view dosName, File& file) {

@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_format.h"
 #include "platform/refresh_seam.h"
+#include "refresh/upload_log.h"
 
 namespace {
 
@@ -83,8 +84,11 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, 1);
     }
     if (size == 0) {
-        os::ReportLine("* glimlist made no bulletin: " + shownFile + " is left as it is");
-        return Finish(staging, 0);
+        // No upload log to process: stale for a reason the sysop must hear of when it is there.
+        const std::string problem = UnopenedLogProblem(job.node);
+        os::ReportLine("* glimlist made no bulletin: " + (problem.empty() ? "" : problem + "; ") + shownFile +
+                       " is left as it is");
+        return Finish(staging, problem.empty() ? 0 : 1);
     }
     if (!IsClosingLineWithEnd(tail)) {
         os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +

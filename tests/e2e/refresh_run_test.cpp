@@ -143,6 +143,66 @@ TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+// A log that is there but that glimlist cannot open leaves the bulletin stale for a reason:
+// glimlist says there is no log and ends with 0, as it must, but the refresh says what is
+// wrong and ends with 1, so that the service shows as failed.
+TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    const std::string before = ReadAll(Gen() / "NEWFILES.BBS");
+    const fs::path log = C() / "BBS" / "LOGS" / "UPLOAD.DAT";
+    // Windows finds names ignoring case itself: the refresh names the log as the host spells it.
+    const std::string logName = UnderWine() ? HostPath(C()) + "\\BBS\\LOGS\\Upload.dat" : HostPath(log);
+    const std::string asks = ", and glimlist asks for read and write access";
+    struct Case {
+        const char* what;
+        fs::perms mode;  // the log's permission bits, root's own
+        bool directory;  // a directory in the log's place
+        bool asNobody;   // the refresh runs as the user nobody, everything else its own
+        std::string why;
+    };
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms w = fs::perms::owner_write;
+    std::vector<Case> cases = {
+        {"read-only", r, false, false, "it is read-only" + asks},
+        {"a directory", r | w, true, false, "it is no ordinary file"},
+    };
+    const bool mayBeNobody = !ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv");
+    if (mayBeNobody) {
+        cases.push_back({"another user's, 0644", r | w, false, true, "this user lacks write access" + asks});
+        cases.push_back({"another user's, 0600", fs::perms::owner_read | w, false, true,
+                         "this user lacks read and write access" + asks});
+    }
+    for (const Case& c : cases) {
+        fs::remove_all(log);
+        if (c.directory) {
+            fs::create_directories(log);
+        } else {
+            WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}, {"C:\\FILES\\NEW.ZIP", Today()}});
+        }
+        fs::permissions(log, c.mode);
+        RunResult run;
+        if (c.asNobody) {
+            fs::permissions(root, fs::perms::all);
+            for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                ASSERT_EQ(lchown(entry.path().c_str(), entry.path() == log ? 0 : 65534, 65534), 0);
+            }
+            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", RefreshProgramFile()};
+            for (const std::string& word : Words()) args.push_back(word);
+            run = RunOther("/usr/bin/setpriv", args, env, root);
+        } else {
+            run = Refresh(Words());
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.out;
+        EXPECT_EQ(run.out.substr(0, kBanner.size() + kNoLog.size()), kBanner + kNoLog) << c.what;
+        EXPECT_EQ(LastLine(run.out), "* glimlist made no bulletin: the upload log " + logName +
+                                         " is there, but glimlist cannot open it: " + c.why + "; " +
+                                         Named("NEWFILES.BBS") + " is left as it is")
+            << c.what;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << c.what;
+        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.what;
+    }
+}
+
 TEST_F(RefreshRun, ALinkAtTheStagingNameLeavesItsTargetUntouched) {
     Write("c/BBS/GEN/notes.txt", "the sysop's own notes\n");
     fs::permissions(Gen() / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
