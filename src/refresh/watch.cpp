@@ -1,5 +1,6 @@
-// Refreshing as the upload log changes: once with runs again for changes during a run, or
-// (--watch) on every change and at each new day, bursts waited out.
+// Refreshing as the upload log changes: once with runs again for changes during a run and
+// for a record the host was still writing, or (--watch) on every change and at each new day,
+// bursts waited out.
 #include "refresh/watch.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ constexpr int kPollMs = 1000;
 constexpr int kLongestWaitMs = 60000;
 // Waking a little past midnight, so that glimlist's own reading of the date is the new day's.
 constexpr int kPastMidnightMs = 200;
+// glimlist's exit status for a log that ends inside a record, which a host writes in pieces:
+// the refresh waits this long for the rest, and tries for this long in all.
+constexpr int kCutRecord = 100;
+constexpr int kCutRecordWaitMs = 15000;
+constexpr int kCutRecordTryMs = 60000;
 
 bool SameDay(const os::LocalDate& a, const os::LocalDate& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -41,6 +47,48 @@ bool Settle(os::Watch& watch) {
     return true;
 }
 
+// Waits until the log is no longer as seen, watching its folder (looking every second where
+// it cannot be watched); false when the time runs out or a stop is asked for first.
+bool WaitForTheLogToChange(const std::string& logDos, const std::string& seen, std::int64_t until) {
+    os::Watch watch;
+    os::NameResolver names;
+    os::StartWatch(names, logDos, watch);
+    bool changed = false;
+    // Looked at once the watch is on, so that no change between the run and the watch is lost.
+    while (!(changed = LogState(logDos) != seen)) {
+        std::int64_t left = until - os::SteadyMilliseconds();
+        if (left <= 0) break;
+        if (os::WaitForChange(watch, static_cast<int>(std::min<std::int64_t>(left, kPollMs))) == os::WatchEvent::Stop)
+            break;
+    }
+    os::EndWatch(watch);
+    return changed;
+}
+
+// After a run that found the log ending inside a record (the host writes a record in pieces;
+// DOSBox holds them until it closes the log): true when the host has written to the log
+// since, its burst waited out, for another run; false, the reason reported, when the wait or
+// the time for trying is up, or a stop was asked for.
+bool AwaitTheRestOfTheRecord(const std::string& logDos, const std::string& seen, std::int64_t cutSince) {
+    const std::int64_t now = os::SteadyMilliseconds();
+    if (now - cutSince >= kCutRecordTryMs) {
+        os::ReportLine("* The upload log has ended inside a record for a minute: no more runs");
+        return false;
+    }
+    os::ReportLine("* The upload log ends inside a record: once more when the host has written to it");
+    const bool tryEnds = cutSince + kCutRecordTryMs < now + kCutRecordWaitMs;
+    if (!WaitForTheLogToChange(logDos, seen, tryEnds ? cutSince + kCutRecordTryMs : now + kCutRecordWaitMs)) {
+        if (os::StopAsked()) return false;
+        os::ReportLine(tryEnds ? "* The upload log has ended inside a record for a minute: no more runs"
+                               : "* The upload log did not change for 15 seconds: no more runs");
+        return false;
+    }
+    os::Watch none;
+    if (!Settle(none)) return false;
+    os::ReportLine("* The host wrote to the upload log: once more");
+    return true;
+}
+
 }  // namespace
 
 int RefreshWhileTheLogChanges(const RefreshJob& job) {
@@ -48,13 +96,24 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
     const std::string logDos = UploadLogName(job.node, problem);
     os::Watch none;
     int status = 0;
+    std::int64_t cutSince = -1;  // when the runs began to find the log ending inside a record
     // Under systemd the path unit does not watch while this runs, so every change meanwhile
     // is this run's to catch; the service's start timeout ends a host that never stops.
     while (!os::StopAsked()) {
         const std::string seen = logDos.empty() ? std::string() : LogState(logDos);
         status = RefreshBulletin(job);
-        if (logDos.empty() || LogState(logDos) == seen || !Settle(none)) break;
-        os::ReportLine("* The upload log changed during the run: once more");
+        if (logDos.empty()) break;
+        if (status != kCutRecord) {
+            cutSince = -1;
+        } else if (cutSince < 0) {
+            cutSince = os::SteadyMilliseconds();
+        }
+        if (LogState(logDos) != seen && (cutSince < 0 || os::SteadyMilliseconds() - cutSince < kCutRecordTryMs)) {
+            if (!Settle(none)) break;
+            os::ReportLine("* The upload log changed during the run: once more");
+            continue;
+        }
+        if (cutSince < 0 || !AwaitTheRestOfTheRecord(logDos, seen, cutSince)) break;
     }
     return status;
 }

@@ -121,25 +121,92 @@ TEST_F(RefreshRun, TwoNodesSharingAFolderEachShowTheirOwnWholeBulletinThroughSim
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.2", "NEWFILES.2.lck", "NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+// Waits until the file holds text at least count times; false when the deadline passes first.
+bool WaitForTexts(const fs::path& file, const std::string& text, int count, std::chrono::milliseconds deadline) {
+    auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        const std::string now = ReadAll(file);
+        int seen = 0;
+        for (std::size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) ++seen;
+        if (seen >= count) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Waits until the file holds text; false when the deadline passes first.
+bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds deadline) {
+    return WaitForTexts(file, text, 1, deadline);
+}
+
+const std::string kAwaitsTheRest = "* The upload log ends inside a record: once more when the host has written to it";
+
+// A log caught in the middle of a record, then gone: the shown bulletin stays byte for byte
+// through both, and the refresh waits for the host to write to the log before it runs again.
 TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
     ASSERT_EQ(Refresh(Words()).exitCode, 0);
     const std::string before = ReadAll(Gen() / "NEWFILES.BBS");
     ASSERT_EQ(before, Expected());
 
     WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}, {"C:\\FILES\\LATE.ZIP", Today()}}, std::string(50, 'x'));
-    RunResult cut = Refresh(Words());
-    EXPECT_EQ(cut.exitCode, 100) << cut.out;
-    EXPECT_EQ(LastLine(cut.out), "* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " +
-                                     Named("NEWFILES.BBS.$$$") + " is removed");
+    Child refresh = StartRefresh(Words(), "refresh.txt");
+    ASSERT_TRUE(WaitForTexts(root / "refresh.txt", kAwaitsTheRest, 1, std::chrono::seconds(60)))
+        << ReadAll(root / "refresh.txt");
+    const std::string cut = ReadAll(root / "refresh.txt");
+    EXPECT_NE(cut.find("* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " +
+                       Named("NEWFILES.BBS.$$$") + " is removed"),
+              std::string::npos)
+        << cut;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 
     fs::remove(C() / "BBS" / "LOGS" / "UPLOAD.DAT");
-    RunResult missing = Refresh(Words());
+    RunResult missing = Wait(refresh);
     EXPECT_EQ(missing.exitCode, 0) << missing.out;
-    EXPECT_EQ(missing.out.substr(0, kBanner.size() + kNoLog.size()), kBanner + kNoLog);
+    EXPECT_EQ(Runs(missing.out), 2) << missing.out;
+    EXPECT_NE(missing.out.find(kBanner + kNoLog), std::string::npos) << missing.out;
     EXPECT_EQ(LastLine(missing.out), "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is");
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
+// A record the host writes in pieces: each run that finds the log ending inside it is
+// followed, once the host has written more, by another, until one finds it whole; the shown
+// bulletin stays the old whole one meanwhile.
+TEST_F(RefreshRun, ARecordWrittenInPiecesIsListedOnceItIsWhole) {
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    const std::string before = ReadAll(Gen() / "NEWFILES.BBS");
+    const fs::path log = C() / "BBS" / "LOGS" / "UPLOAD.DAT";
+    const std::string late = UploadLogBytes({{"C:\\FILES\\LATE.ZIP", Today()}});
+    const std::size_t pieces[] = {50, 100, late.size()};  // the record's bytes written by then
+    WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}}, late.substr(0, pieces[0]));
+    Child refresh = StartRefresh(Words(), "refresh.txt");
+    for (int piece = 1; piece < static_cast<int>(std::size(pieces)); ++piece) {
+        ASSERT_TRUE(WaitForTexts(root / "refresh.txt", kAwaitsTheRest, piece, std::chrono::seconds(60)))
+            << "piece " << piece << ": " << ReadAll(root / "refresh.txt");
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << "piece " << piece;
+        AppendFixtureFile(log, late.substr(pieces[piece - 1], pieces[piece] - pieces[piece - 1]));
+    }
+    RunResult r = Wait(refresh);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Runs(r.out), 3) << r.out;
+    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin");
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"),
+              "HEADER\r\n" + std::string(30, ' ') + "@X05GAME.ZIP @X05LATE.ZIP \r\n\r\n" + ZeroStatsTail());
+}
+
+// A log that stays cut (the host stopped, or the log is damaged) is tried again no more once
+// it has not changed for 15 seconds: the refresh ends with glimlist's 100.
+TEST_F(RefreshRun, ALogThatStaysCutEndsWith100AfterTheWait) {
+    if (UnderWine()) GTEST_SKIP() << "the wait is the refresh's own code, timed natively: 15 s more under Wine";
+    Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+    WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}}, std::string(50, 'x'));
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 100) << r.out;
+    EXPECT_EQ(Runs(r.out), 1) << r.out;
+    EXPECT_NE(r.out.find(kAwaitsTheRest), std::string::npos) << r.out;
+    EXPECT_EQ(LastLine(r.out), "* The upload log did not change for 15 seconds: no more runs");
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n");
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
@@ -344,16 +411,6 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
 }
 
 // ---- --watch ------------------------------------------------------------------------------
-
-// Waits until the file holds text; false when the deadline passes first.
-bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds deadline) {
-    auto until = std::chrono::steady_clock::now() + deadline;
-    while (ReadAll(file).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 class RefreshWatch : public RefreshRun {
    protected:
