@@ -34,7 +34,7 @@ cat >"${root}/root/remove.sh" <<'SCRIPT'
   mkdir -p /etc/glimlist
   cp /usr/share/doc/glimlist/examples/glimlist.conf /etc/glimlist/1.conf
   mkdir -p /etc/systemd/system/glimlist@1.service.d /etc/systemd/system/glimlist@1.path.d
-  printf "[Service]\nUser=bbs\n" >/etc/systemd/system/glimlist@1.service.d/override.conf
+  printf "[Service]\nUser=bbs\nReadWritePaths=/srv/bbs\n" >/etc/systemd/system/glimlist@1.service.d/override.conf
   printf "[Path]\nPathChanged=\nPathChanged=/srv/bbs/c/BBS/LOGS/UPLOAD.DAT\n" >/etc/systemd/system/glimlist@1.path.d/override.conf
   systemctl daemon-reload
   systemctl enable --now glimlist@1.path glimlist@1.timer 2>/dev/null

@@ -3,9 +3,10 @@
 # Debian in a container (debootstrap, systemd-nspawn), installs the .deb there, puts the
 # sample host in /srv/bbs owned by a user bbs, then checks that glimlist@1.service refuses
 # to run as root and, through glimlist-refresh, writes the bulletin as bbs once a drop-in
-# names that user, keeping the shown bulletin's permission bits; that a reader never finds
-# the shown bulletin cut or missing while it is made again and again from a log of 20,000 of
-# today's uploads (node 2); that a run failing on a log cut inside a record leaves the shown
+# names that user and the host's tree, keeping the shown bulletin's permission bits; that a
+# link at the shown name leading out of the host's tree (to the user's home) leaves its
+# target untouched; that a reader never finds the shown bulletin cut or missing while it is
+# made again and again from a log of 20,000 of today's uploads (node 2); that a run failing on a log cut inside a record leaves the shown
 # bulletin as it was; that nodes 1 and 2, whose bulletins share a folder, each keep their own
 # whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
@@ -39,7 +40,7 @@ shown2="${root}/srv/bbs/c/BBS/GEN/NEWFILES.2"
 # shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   dpkg -i /root/glimlist.deb >/dev/null
-  useradd --system --home-dir /srv/bbs bbs
+  useradd --system --create-home --home-dir /home/bbs bbs
   chown -R bbs: /srv/bbs
   mkdir -p /etc/glimlist
   cp /usr/share/doc/glimlist/examples/glimlist.conf /etc/glimlist/1.conf
@@ -53,7 +54,7 @@ in_container bash -euo pipefail -c '
 
   # For every node at once: a drop-in of the template.
   mkdir -p /etc/systemd/system/glimlist@.service.d
-  printf "[Service]\nUser=bbs\n" >/etc/systemd/system/glimlist@.service.d/user.conf
+  printf "[Service]\nUser=bbs\nReadWritePaths=/srv/bbs\n" >/etc/systemd/system/glimlist@.service.d/user.conf
   systemctl daemon-reload
   systemctl start glimlist@1.service ||
     { journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
@@ -85,6 +86,40 @@ in_container bash -euo pipefail -c '
     { echo "with Group=callers, ${bulletin} is $(stat -c "%G %a" "${bulletin}")"; exit 1; }
   systemctl start glimlist@2.service ||
     { journalctl -u glimlist@2 --no-pager -o cat; exit 1; }
+'
+
+# The service writes the host's tree alone: a link at the shown name to a file of the user's
+# home or of another tree the user owns (there, or to be made) leaves it as it was, or
+# missing, and the link in place; a link within the tree is followed.
+# shellcheck disable=SC2016 # the container's bash expands it
+in_container bash -euo pipefail -c '
+  bulletin=/srv/bbs/c/BBS/GEN/NEWFILES.BBS
+  home=$(getent passwd bbs | cut -d : -f 6)
+  mkdir -p /srv/other
+  printf "the profile\n" >"${home}/.profile"
+  printf "other data\n" >/srv/other/data
+  chown -R bbs: "${home}" /srv/other
+  touch /root/links.stamp
+  mv "${bulletin}" /root/shown.bbs
+  for target in "${home}/.profile" "${home}/new" /srv/other/data /srv/other/new; do
+    before=$(cat "${target}" 2>/dev/null || echo missing)
+    ln -s "${target}" "${bulletin}"
+    if systemctl start glimlist@1.service 2>/dev/null; then
+      echo "glimlist@1.service wrote through a link to ${target}"; exit 1
+    fi
+    [[ $(cat "${target}" 2>/dev/null || echo missing) == "${before}" ]] || { echo "a link at the shown name changed ${target}"; exit 1; }
+    [[ $(readlink "${bulletin}") == "${target}" ]] || { echo "the link to ${target} is gone"; exit 1; }
+    rm "${bulletin}"
+  done
+  written=$(find "${home}" /srv/other -newer /root/links.stamp)
+  [[ -z ${written} ]] || { echo "the service wrote outside the host tree: ${written}"; exit 1; }
+  mv /root/shown.bbs /srv/bbs/c/BBS/GEN/REAL.BBS
+  ln -s REAL.BBS "${bulletin}"
+  systemctl start glimlist@1.service || { journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
+  [[ -L ${bulletin} ]] && grep -q "Today Stats" <<<"$(glimview --plain /srv/bbs/c/BBS/GEN/REAL.BBS)" ||
+    { echo "a link within the host tree was not followed"; exit 1; }
+  rm "${bulletin}"
+  mv /srv/bbs/c/BBS/GEN/REAL.BBS "${bulletin}"
 '
 
 # A reader reads the shown bulletin of node 2 over and over while it is made 100 times: it
