@@ -74,9 +74,16 @@ void DiscardStaging(Staging& staging);
 // Lets the bulletin's lock go.
 void UnlockBulletin(Staging& staging);
 
-// A watch on the folder of one file, for the host's writes to it.
+// A watch on the folder of one file, for the host's writes to it, and on the folder above, for
+// that folder's removal, renaming or replacing; while the folder is missing, a watch on the
+// nearest folder above that is there, for its making.
 struct Watch {
-    std::intptr_t handle = -1;  // -1 when the folder cannot be watched: then polled
+    std::intptr_t handle = -1;  // -1 when nothing can be watched: then polled
+    std::intptr_t above = -1;   // the folder above, where that takes a watch of its own
+    std::string folder;         // the folder that holds the file, as named on disk
+    std::string watched;        // the folder watched: that one, or the one above it that is there
+    std::string identity;       // which folder that is: another made or moved there has another
+    bool stale = false;         // what is watched may be gone: to be set up again
 };
 
 // What a wait for a change ended with.
@@ -88,6 +95,12 @@ std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& w
 // Waits until something changed in the watched folder (Changed), timeoutMs passed (Quiet) or
 // a stop was asked for (Stop).
 WatchEvent WaitForChange(Watch& watch, int timeoutMs);
+
+// Sets the watch up again when the folder of the file named dosName is no longer the one
+// watched (removed, made anew, renamed or replaced) or could not be watched before; gives true
+// when it did so for another folder, or could not, with error 0 or, when nothing can be
+// watched now, the error number.
+bool FollowWatch(NameResolver& names, std::string_view dosName, Watch& watch, std::uint16_t& error);
 
 // Stops the watch.
 void EndWatch(Watch& watch);

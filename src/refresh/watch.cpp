@@ -89,6 +89,34 @@ bool AwaitTheRestOfTheRecord(const std::string& logDos, const std::string& seen,
     return true;
 }
 
+// Says what the watch of the log's folder is now, where that is news: set up again (the
+// folder made anew, moved or replaced, or watchable again), on a folder above while the log's
+// folder is missing, or, when nothing can be watched, polled and why.
+void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_t error, std::uint16_t was,
+                 bool first) {
+    if (error != 0) {
+        os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + (first ? "" : " any more") + " (error " +
+                       std::to_string(error) + "): it is looked at every second instead");
+    } else if (watch.watched != watch.folder) {
+        os::ReportLine("* " + watch.folder + ", the folder of " + NameOnDisk(logDos) + ", is missing: watching " +
+                       watch.watched + " until it is made");
+    } else if (!first) {
+        os::ReportLine("* Watching " + watch.folder + " again" +
+                       (was == 0 ? ": it was made anew, moved or replaced" : ""));
+    }
+}
+
+// The log's folder removed, made anew, renamed or replaced: the watch follows it, before the
+// log is looked at again, so that nothing written meanwhile is missed. error is the watch's
+// last, which is said again only when it changes.
+void FollowTheFolder(const std::string& logDos, os::Watch& watch, std::uint16_t& error) {
+    os::NameResolver now;
+    const std::uint16_t was = error;
+    if (os::FollowWatch(now, logDos, watch, error) && (error == 0 || error != was)) {
+        ReportWatch(logDos, watch, error, was, false);
+    }
+}
+
 }  // namespace
 
 int RefreshWhileTheLogChanges(const RefreshJob& job) {
@@ -127,10 +155,8 @@ int WatchAndRefresh(const RefreshJob& job) {
     }
     os::Watch watch;
     os::NameResolver names;
-    if (std::uint16_t error = os::StartWatch(names, logDos, watch)) {
-        os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + " (error " + std::to_string(error) +
-                       "): it is looked at every second instead");
-    }
+    std::uint16_t error = os::StartWatch(names, logDos, watch);
+    ReportWatch(logDos, watch, error, 0, true);
     os::ReportLine("* Watching " + NameOnDisk(logDos) + " for " + NameOnDisk(job.shown));
     bool due = true;
     std::string seen;
@@ -145,6 +171,7 @@ int WatchAndRefresh(const RefreshJob& job) {
             // A change during the run: once more, when the burst is over.
             if (LogState(logDos) != seen) {
                 if (!Settle(watch)) break;
+                FollowTheFolder(logDos, watch, error);
                 due = true;
                 continue;
             }
@@ -154,6 +181,7 @@ int WatchAndRefresh(const RefreshJob& job) {
         os::WatchEvent event = os::WaitForChange(watch, static_cast<int>(wait));
         if (event == os::WatchEvent::Stop) break;
         if (event == os::WatchEvent::Changed && !Settle(watch)) break;
+        FollowTheFolder(logDos, watch, error);
         due = !SameDay(os::Today(), day) || LogState(logDos) != seen;
     }
     os::EndWatch(watch);

@@ -436,6 +436,96 @@ TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+TEST_F(RefreshWatch, FollowsTheLogsFolderRemovedMovedOrReplaced) {
+    // What a host, a sysop or a restore does to the folder of the upload log while the watch
+    // runs: each leaves a folder of that name holding the log, then an upload comes.
+    struct Case {
+        const char* what;
+        void (*change)(const fs::path& bbs, const fs::path& logs);
+        bool windows;  // Windows tells of a folder's entries, not of its own renaming
+    };
+    const Case cases[] = {
+        {"removed and made anew",
+         [](const fs::path&, const fs::path& logs) {
+             const std::string log = ReadAll(logs / "UPLOAD.DAT");
+             fs::remove_all(logs);
+             fs::create_directory(logs);
+             WriteFixtureFile(logs / "UPLOAD.DAT", log);
+         },
+         true},
+        {"moved away and a new one made",
+         [](const fs::path& bbs, const fs::path& logs) {
+             fs::rename(logs, bbs / "OLDLOGS");
+             fs::create_directory(logs);
+             fs::copy_file(bbs / "OLDLOGS" / "UPLOAD.DAT", logs / "UPLOAD.DAT");
+         },
+         true},
+        {"replaced by another moved over it",
+         [](const fs::path& bbs, const fs::path& logs) {
+             fs::create_directory(bbs / "NEWLOGS");
+             fs::copy_file(logs / "UPLOAD.DAT", bbs / "NEWLOGS" / "UPLOAD.DAT");
+             fs::remove_all(logs);
+             fs::rename(bbs / "NEWLOGS", logs);
+         },
+         true},
+        {"made anew with the folder above it, in another case",
+         [](const fs::path& bbs, const fs::path&) {
+             fs::rename(bbs, bbs.parent_path() / "OLDBBS");
+             fs::create_directories(bbs / "logs");
+             for (const auto& entry : fs::directory_iterator(bbs.parent_path() / "OLDBBS")) {
+                 if (entry.path().filename() != "LOGS") fs::rename(entry.path(), bbs / entry.path().filename());
+             }
+             fs::copy_file(bbs.parent_path() / "OLDBBS" / "LOGS" / "UPLOAD.DAT", bbs / "logs" / "UPLOAD.DAT");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (UnderWine() && !c.windows) continue;
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "c");
+        WriteHost({{"C:\\FILES\\GAME.ZIP", Today()}});
+        WriteConfig("2");
+        WriteStats({}, "2");
+        fs::create_directories(Gen());
+        Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+        ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
+        const fs::path bbs = C() / "BBS", logs = bbs / "LOGS";
+        c.change(bbs, logs);
+        const fs::path log = fs::exists(logs) ? logs / "UPLOAD.DAT" : bbs / "logs" / "UPLOAD.DAT";
+        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\AFTER.ZIP", Today()}}));
+        EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "AFTER.ZIP", std::chrono::seconds(5)))
+            << "an upload after the log's folder was " << c.what
+            << " is not listed within 5 s: " << ReadAll(root / "watch.txt");
+        // A later upload too: the new folder is the one watched.
+        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\LATER.ZIP", Today()}}));
+        EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "LATER.ZIP", std::chrono::seconds(5)))
+            << "a second upload is not listed within 5 s: " << ReadAll(root / "watch.txt");
+        RunResult r = Stop(watch);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find("* Watching "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" again"), std::string::npos) << "no word of the watch set up again: " << r.out;
+        EXPECT_EQ(r.out.find("looked at every second"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(RefreshWatch, WatchesTheFolderAboveWhileTheLogsFolderIsMissing) {
+    fs::remove_all(C() / "BBS" / "LOGS");
+    Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+    // Its first run made nothing: no log.
+    ASSERT_TRUE(WaitForText(root / "watch.txt", "glimlist made no bulletin", std::chrono::seconds(60)))
+        << ReadAll(root / "watch.txt");
+    EXPECT_NE(ReadAll(root / "watch.txt").find("* " + HostPath(C() / "BBS" / "LOGS") + ", the folder of "),
+              std::string::npos)
+        << ReadAll(root / "watch.txt");
+    fs::create_directories(C() / "BBS" / "LOGS");
+    WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}});
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(5)))
+        << ReadAll(root / "watch.txt");
+    RunResult r = Stop(watch);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("* Watching " + HostPath(C() / "BBS" / "LOGS") + " again"), std::string::npos) << r.out;
+}
+
 TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
     std::vector<int> stops{SIGINT};
     if (!UnderWine()) stops.insert(stops.end(), {SIGTERM, SIGHUP});  // Wine has only the console's events
