@@ -195,7 +195,11 @@ for node in 1 2; do
 done
 echo "both timers at once for 20 s: ${reads} reads, ${bad} cut, missing or another node's"
 ((bad == 0)) || { echo "a reader found a bulletin cut, missing or another node's"; exit 1; }
-[[ ! -e ${shown}.\$\$\$ && ! -e ${shown2}.\$\$\$ ]] || { echo "a staging file is left: $(ls "$(dirname "${shown}")")"; exit 1; }
+# Each refresh removes its staging folder (K3J9XQ2A.$$$) once its bulletin is in place.
+shopt -s nullglob
+left=("$(dirname "${shown}")"/*.\$\$\$ "$(dirname "${shown2}")"/*.\$\$\$)
+shopt -u nullglob
+((${#left[@]} == 0)) || { echo "a staging folder is left: ${left[*]}"; exit 1; }
 
 # On each upload: the path unit, its log named in a drop-in as the sysop would.
 # shellcheck disable=SC2016 # the container's bash expands it

@@ -1,13 +1,18 @@
-// The staging file and the lock of a bulletin on POSIX systems: an exclusive create that
-// never follows a link, flock(2) on a lock file beside the bulletin, and rename(2) over the
-// shown bulletin (the file a link there points to) with its permission bits and group.
+// The staging folder and the lock of a bulletin on POSIX systems: flock(2) on a lock file
+// beside the bulletin, checked to be the file its name leads to; a folder of the refresh's own
+// (mkdir 0700 under a random name, flocked while in use) that glimlist writes in through
+// /proc/self/fd, so that no name anyone else can change lies on its way; and rename(2) from it
+// over the shown bulletin (the file a link there points to) with its permission bits and group.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/platform_posix.h"
 
@@ -16,16 +21,46 @@ namespace {
 
 // What a wait for the lock gives when a stop was asked for meanwhile.
 constexpr std::uint16_t kStopped = 255;
+// How often the lock is taken again because its name no longer led to the file locked,
+// before the refresh gives up: only someone removing it on purpose gets that far.
+constexpr int kLockTries = 10000;
+// A staging folder's name: eight of these characters and the staging suffix, a DOS name.
+constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+constexpr std::size_t kRandomLength = 8;
+constexpr std::string_view kFolderSuffix = ".$$$";
+// The bulletin's name inside the staging folder.
+constexpr const char* kInside = "NEW";
+// How many random names are tried before the folder's making fails.
+constexpr int kFolderTries = 16;
 
-// True when the name still leads, without a link, to the file open as fd.
+std::uint16_t Failed(Staging& staging, int error) {
+    staging.reason = std::strerror(error);
+    return DosErrorOfErrno(error);
+}
+
+std::uint16_t Refused(Staging& staging, std::string reason) {
+    staging.reason = std::move(reason);
+    return kAccessDenied;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the name still leads, without a link, to the ordinary file open as fd.
 bool StillTheFile(const std::string& path, int fd) {
     struct stat atName, open;
     return lstat(path.c_str(), &atName) == 0 && fstat(fd, &open) == 0 && S_ISREG(atName.st_mode) &&
-           atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
+           SameFile(atName, open);
+}
+
+// True when the name in the folder dirfd still leads, without a link, to the folder open as fd.
+bool StillTheFolder(int dirfd, const char* name, int fd) {
+    struct stat atName, open;
+    return fstatat(dirfd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
+           S_ISDIR(atName.st_mode) && SameFile(atName, open);
 }
 
 // The file a name finally leads to when it is a link (or a chain of them), else the name.
-std::uint16_t FinalTarget(std::string path, std::string& target) {
+std::uint16_t FinalTarget(std::string path, std::string& target, Staging& staging) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
@@ -34,7 +69,7 @@ std::uint16_t FinalTarget(std::string path, std::string& target) {
         }
         std::string link(4096, '\0');
         ssize_t n = readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return DosErrorOfErrno(n < 0 ? errno : ENAMETOOLONG);
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return Failed(staging, n < 0 ? errno : ENAMETOOLONG);
         link.resize(static_cast<std::size_t>(n));
         if (link[0] != '/') {
             std::size_t slash = path.rfind('/');
@@ -42,7 +77,7 @@ std::uint16_t FinalTarget(std::string path, std::string& target) {
         }
         path = link;
     }
-    return kPathNotFound;  // a loop of links
+    return Failed(staging, ELOOP);
 }
 
 // The group's name, or its number when it has none.
@@ -59,49 +94,234 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
-    std::string path = ResolveName(names, lockDos).path;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return DosErrorOfErrno(errno);
+// Opens the lock file for the lock, for reading where it may not be written (a lock on it
+// holds all the same), and waits for the lock.
+std::uint16_t TakeLock(const std::string& path, int& taken, Staging& staging) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0) return Failed(staging, errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return kAccessDenied;
+        return Refused(staging, "it is no ordinary file");
     }
     while (flock(fd, LOCK_EX) != 0) {
         if (errno == EINTR && !StopAsked()) continue;
         int error = errno;
         close(fd);
-        return error == EINTR ? kStopped : DosErrorOfErrno(error);
+        if (error != EINTR) return Failed(staging, error);
+        staging.reason = "asked to stop";
+        return kStopped;
     }
-    staging.lock = fd;
+    taken = fd;
     return 0;
 }
 
-std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging) {
-    std::string path = ResolveName(names, stagingDos).path;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return DosErrorOfErrno(errno);
-    // Readable by its owner only until it is put in place with the shown one's bits.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return DosErrorOfErrno(errno);
-    staging.handle = fd;
-    staging.path = path;
+// Takes the lock at the name until the name still leads to the file locked once it is held.
+std::uint16_t LockAt(const std::string& path, Staging& staging) {
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        int fd = -1;
+        if (std::uint16_t error = TakeLock(path, fd, staging)) return error;
+        if (StillTheFile(path, fd)) {
+            staging.lock = fd;
+            staging.lockPath = path;
+            return 0;
+        }
+        close(fd);  // removed or replaced while it was waited for: the one there now counts
+    }
+    return Refused(staging, "it was removed or replaced each time it was taken");
+}
+
+// A name that only a staging folder has: eight name characters and the suffix.
+bool IsStagingFolderName(std::string_view name) {
+    if (name.size() != kRandomLength + kFolderSuffix.size() || name.substr(kRandomLength) != kFolderSuffix) {
+        return false;
+    }
+    return name.substr(0, kRandomLength).find_first_not_of(kNameCharacters) == std::string_view::npos;
+}
+
+// A new random staging folder name; where the kernel gives no random bytes, one of the
+// process, the clock and the stack, which the exclusive mkdir keeps just as safe.
+std::string RandomFolderName() {
+    unsigned char bytes[kRandomLength] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EINTR) break;
+    }
+    if (got < sizeof bytes) {
+        std::uint64_t mix = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
+                            static_cast<std::uint64_t>(SteadyMilliseconds()) ^ reinterpret_cast<std::uintptr_t>(&got);
+        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(mix >>= 5);
+    }
+    std::string name;
+    for (unsigned char byte : bytes) name += kNameCharacters[byte % kNameCharacters.size()];
+    return name + std::string(kFolderSuffix);
+}
+
+// The entries of the folder open as fd, read through a descriptor of their own (nullptr when
+// they cannot be read); closedir lets them go.
+DIR* ListingOf(int fd) {
+    int listed = dup(fd);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+    if (listing == nullptr && listed >= 0) close(listed);
+    return listing;
+}
+
+// Removes what a staging folder holds (the files; it holds no folder) and the folder itself.
+void RemoveFolder(int dirfd, const char* name, int fd) {
+    DIR* listing = ListingOf(fd);
+    if (listing == nullptr) return;
+    while (dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
+    if (StillTheFolder(dirfd, name, fd)) unlinkat(dirfd, name, AT_REMOVEDIR);
+}
+
+// Removes the staging folders of this user in the folder that no refresh holds any more:
+// those of refreshes that were killed before they could remove them.
+void RemoveLeftovers(int dirfd) {
+    DIR* listing = ListingOf(dirfd);
+    if (listing == nullptr) return;
+    while (dirent* entry = readdir(listing)) {
+        if (!IsStagingFolderName(entry->d_name)) continue;
+        int fd = openat(dirfd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            RemoveFolder(dirfd, entry->d_name, fd);
+        }
+        close(fd);
+    }
+    closedir(listing);
+}
+
+// Makes one staging folder under a new random name in the folder dirfd and holds it open and
+// flocked, and open once more for glimlist; false, with nothing made, when the name was taken
+// or the folder lost meanwhile.
+bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& staging, std::uint16_t& error) {
+    name = RandomFolderName();
+    if (mkdirat(dirfd, name.c_str(), 0700) != 0) {
+        if (errno != EEXIST) error = Failed(staging, errno);
+        return false;
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
+    int fd = openat(dirfd, name.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;  // taken away at once: another name
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        !StillTheFolder(dirfd, name.c_str(), fd)) {
+        close(fd);
+        return false;
+    }
+    // Not closed on exec: glimlist reaches the folder through it. Opened apart from the
+    // flocked one, so that a glimlist that outlives this refresh keeps no lock on it.
+    int other = openat(dirfd, name.c_str(), flags);
+    struct stat held;
+    if (other < 0 || fstat(other, &held) != 0 || !SameFile(held, st)) {
+        if (other >= 0) close(other);
+        close(fd);
+        return false;
+    }
+    made = fd;
+    passed = other;
+    return true;
+}
+
+}  // namespace
+
+std::string ReasonOfDosError(std::uint16_t error) {
+    switch (error) {
+        case kFileNotFound: return std::strerror(ENOENT);
+        case kPathNotFound: return std::strerror(ENOTDIR);
+        case kNoHandleLeft: return std::strerror(EMFILE);
+        case kAccessDenied: return std::strerror(EACCES);
+        case kInvalidHandle: return std::strerror(EBADF);
+        case kShortRecordRead: return "the file ends inside a record";
+        case kShortWrite: return std::strerror(ENOSPC);
+        case kWriteProtected: return std::strerror(EROFS);
+        default: return std::strerror(EIO);
+    }
+}
+
+std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
+    return LockAt(ResolveName(names, lockDos).path, staging);
+}
+
+std::uint16_t KeepLock(Staging& staging) {
+    int fd = static_cast<int>(staging.lock);
+    if (StillTheFile(staging.lockPath, fd)) return 0;
+    close(fd);
+    staging.lock = -1;
+    return LockAt(staging.lockPath, staging);
+}
+
+std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos, Staging& staging) {
+    std::string target;
+    if (std::uint16_t error = FinalTarget(ResolveName(names, shownDos).path, target, staging)) return error;
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;  // nothing there to keep as it is
+    if ((st.st_mode & 0222) == 0) return Refused(staging, "it is read-only for every user");
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(staging, errno);
+    return 0;
+}
+
+std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Staging& staging) {
+    const NativeName shown = ResolveName(names, shownDos);
+    const std::string dir = shown.dir.empty() ? std::string(".") : shown.dir;
+    int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return Failed(staging, errno);
+    RemoveLeftovers(dirfd);
+    std::uint16_t error = 0;
+    std::string name;
+    int fd = -1, passed = -1;
+    for (int tries = 0; tries < kFolderTries && error == 0 && fd < 0; ++tries) {
+        MakeFolder(dirfd, name, fd, passed, staging, error);
+    }
+    close(dirfd);
+    if (fd < 0) return error != 0 ? error : Refused(staging, "each new name was taken at once");
+    staging.folder = fd;
+    staging.passed = passed;
+    staging.folderPath = (shown.dir.empty() || shown.dir.back() == '/' ? shown.dir : shown.dir + "/") + name;
+    staging.path = staging.folderPath + "/" + kInside;
+    // glimlist opens the folder it holds open, not a name that anyone who may write the
+    // bulletin's folder could change on the way.
+    staging.forProgram = "/proc/self/fd/" + std::to_string(passed) + "/" + kInside;
+    struct stat through, held;
+    if (stat(("/proc/self/fd/" + std::to_string(passed)).c_str(), &through) != 0 || fstat(fd, &held) != 0 ||
+        !SameFile(through, held)) {
+        return Refused(staging, "/proc is not mounted, through which glimlist is given the staging folder");
+    }
     return 0;
 }
 
 std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
                              std::string& tail) {
-    int fd = static_cast<int>(staging.handle);
-    ours = StillTheFile(staging.path, fd);
+    ours = false;
+    size = 0;
+    tail.clear();
+    int fd =
+        openat(static_cast<int>(staging.folder), kInside, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        ours = true;  // glimlist made no bulletin
+        return 0;
+    }
+    if (fd < 0) return errno == ELOOP ? 0 : Failed(staging, errno);
+    staging.handle = fd;
     struct stat st;
-    if (fstat(fd, &st) != 0) return DosErrorOfErrno(errno);
+    if (fstat(fd, &st) != 0) return Failed(staging, errno);
+    ours = S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
+    if (!ours) return 0;
     size = static_cast<std::uint64_t>(st.st_size);
     tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
     if (tail.empty()) return 0;
     ssize_t n = pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
-    if (n < 0) return DosErrorOfErrno(errno);
+    if (n < 0) return Failed(staging, errno);
     tail.resize(static_cast<std::size_t>(n));
     return 0;
 }
@@ -109,12 +329,12 @@ std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours,
 std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string& note) {
     int fd = static_cast<int>(staging.handle);
     std::string target;
-    if (std::uint16_t error = FinalTarget(ResolveName(names, shownDos).path, target)) return error;
+    if (std::uint16_t error = FinalTarget(ResolveName(names, shownDos).path, target, staging)) return error;
     struct stat shown, mine;
-    if (fstat(fd, &mine) != 0) return DosErrorOfErrno(errno);
+    if (fstat(fd, &mine) != 0) return Failed(staging, errno);
     if (stat(target.c_str(), &shown) == 0) {
-        if (!S_ISREG(shown.st_mode)) return kAccessDenied;  // a directory, FIFO or device stays
-        if (fchmod(fd, shown.st_mode & 07777) != 0) return DosErrorOfErrno(errno);
+        if (!S_ISREG(shown.st_mode)) return Refused(staging, "it is no ordinary file");  // a folder, FIFO or device
+        if (fchmod(fd, shown.st_mode & 07777) != 0) return Failed(staging, errno);
         if (shown.st_gid != mine.st_gid && fchown(fd, static_cast<uid_t>(-1), shown.st_gid) != 0) {
             note = target + " now has group " + GroupName(mine.st_gid) + " instead of " + GroupName(shown.st_gid) +
                    ", which this user may not give it (under systemd: Group=" + GroupName(shown.st_gid) +
@@ -122,23 +342,31 @@ std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_
             fchmod(fd, shown.st_mode & 0777);  // no set-group-ID bit for another group
         }
     } else if (fchmod(fd, NewFileMode()) != 0) {
-        return DosErrorOfErrno(errno);
+        return Failed(staging, errno);
     }
-    if (fsync(fd) != 0) return DosErrorOfErrno(errno);
-    if (rename(staging.path.c_str(), target.c_str()) != 0) return DosErrorOfErrno(errno);
-    close(fd);
-    staging.handle = -1;
-    staging.path.clear();
+    if (fsync(fd) != 0) return Failed(staging, errno);
+    if (renameat(static_cast<int>(staging.folder), kInside, AT_FDCWD, target.c_str()) != 0) {
+        return Failed(staging, errno);
+    }
     return 0;
 }
 
 void DiscardStaging(Staging& staging) {
-    if (staging.handle < 0) return;
-    int fd = static_cast<int>(staging.handle);
-    if (StillTheFile(staging.path, fd)) unlink(staging.path.c_str());
-    close(fd);
+    if (staging.handle >= 0) close(static_cast<int>(staging.handle));
     staging.handle = -1;
-    staging.path.clear();
+    if (staging.passed >= 0) close(static_cast<int>(staging.passed));
+    staging.passed = -1;
+    if (staging.folder < 0) return;
+    int fd = static_cast<int>(staging.folder);
+    std::size_t slash = staging.folderPath.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : staging.folderPath.substr(0, slash + 1);
+    int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd >= 0) {
+        RemoveFolder(dirfd, staging.folderPath.c_str() + (slash == std::string::npos ? 0 : slash + 1), fd);
+        close(dirfd);
+    }
+    close(fd);
+    staging.folder = -1;
 }
 
 void UnlockBulletin(Staging& staging) {

@@ -1,4 +1,4 @@
-// Stopping the refresh on POSIX systems: Ctrl-C, SIGTERM and SIGHUP ask it to stop, and a
+// Stopping the refresh on POSIX systems: Ctrl-C, SIGQUIT, SIGTERM and SIGHUP ask it to stop, and a
 // pipe wakes whatever it waits on, as does the end of the glimlist it runs.
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 namespace os {
 namespace {
 
+// The signal that asked for the stop, the first one if several came; 0 until then.
 volatile sig_atomic_t g_stopAsked = 0;
 int g_wake[2] = {-1, -1};
 
@@ -25,8 +26,8 @@ void Wake() {
     errno = saved;
 }
 
-extern "C" void OnStop(int) {
-    g_stopAsked = 1;
+extern "C" void OnStop(int signal) {
+    if (g_stopAsked == 0) g_stopAsked = signal;
     Wake();
 }
 
@@ -53,6 +54,8 @@ void StartStopHandling() {
 }
 
 bool StopAsked() { return g_stopAsked != 0; }
+
+int StopSignal() { return g_stopAsked; }
 
 int WakeReader() { return g_wake[0]; }
 

@@ -1,5 +1,6 @@
 // Running glimlist from the refresh on Windows: the glimlist.exe beside this program, started
-// with CreateProcessW on the command line glimlist splits itself.
+// with CreateProcessW on the command line glimlist splits itself, in a job that ends it with
+// the refresh.
 #include <vector>
 
 #include "platform/platform_win32.h"
@@ -32,12 +33,35 @@ std::uint16_t StartProgram(const std::string& program, const std::vector<std::st
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child{};
-    if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
-        return DosErrorOfCode(GetLastError());
+    // glimlist runs in a job that the system ends when its last handle, this program's, closes:
+    // a refresh ended by force takes its glimlist with it.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(job);
+            job = nullptr;
+        }
     }
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &child)) {
+        DWORD code = GetLastError();
+        if (job != nullptr) CloseHandle(job);
+        process.reason = ReasonOfDosError(DosErrorOfCode(code));
+        return DosErrorOfCode(code);
+    }
+    // Where the job cannot take it (a system older than Windows 8 running this in a job of its
+    // own), glimlist runs all the same, as it did before jobs.
+    if (job != nullptr && !AssignProcessToJobObject(job, child.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(child.hThread);
     CloseHandle(child.hThread);
     process.handle = reinterpret_cast<std::intptr_t>(child.hProcess);
+    process.job = job != nullptr ? reinterpret_cast<std::intptr_t>(job) : -1;
     return 0;
 }
 
@@ -50,9 +74,15 @@ std::uint16_t WaitForProgram(Process& process, int& exitCode) {
         WaitForSingleObject(child, INFINITE);
     }
     DWORD code = 1;
-    std::uint16_t error = GetExitCodeProcess(child, &code) ? 0 : DosErrorOfCode(GetLastError());
+    std::uint16_t error = 0;
+    if (!GetExitCodeProcess(child, &code)) {
+        error = DosErrorOfCode(GetLastError());
+        process.reason = ReasonOfDosError(error);
+    }
     CloseHandle(child);
+    if (process.job >= 0) CloseHandle(reinterpret_cast<HANDLE>(process.job));
     process.handle = -1;
+    process.job = -1;
     exitCode = static_cast<int>(code);
     return error;
 }

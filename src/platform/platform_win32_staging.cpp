@@ -1,48 +1,91 @@
-// The staging file and the lock of a bulletin on Windows: CREATE_NEW under a name of this
-// process renamed over the staging name, LockFileEx on a lock file beside the bulletin, and MoveFileExW over the
-// shown bulletin with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+// The staging folder and the lock of a bulletin on Windows: LockFileEx on a lock file beside
+// the bulletin, held open without delete sharing so that nobody can remove or rename it, and
+// checked to be the file its name leads to; a folder of the refresh's own (CreateDirectoryW
+// under a random name, with a DACL for this user alone) held open the same way while glimlist
+// writes in it; and MoveFileExW from it over the shown bulletin with MOVEFILE_REPLACE_EXISTING
+// | MOVEFILE_WRITE_THROUGH.
+#define _CRT_RAND_S  // rand_s, the system's random numbers
+#include <stdlib.h>
+
+#include <string>
+
 #include "platform/platform_win32.h"
+// After windows.h, which it builds on.
+#include <sddl.h>
 
 namespace os {
 namespace {
 
 // What a wait for the lock gives when a stop was asked for meanwhile.
 constexpr std::uint16_t kStopped = 255;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Others may read and write the lock file and the staging folder while they are held, never
+// delete or rename them.
+constexpr DWORD kShareNoDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // How often a refresh that waits for another's lock looks again, and for a stop meanwhile.
 constexpr DWORD kLockRetryMs = 20;
+// How often the lock is taken again because its name no longer led to the file locked.
+constexpr int kLockTries = 10000;
+// A staging folder's name: eight of these characters and the staging suffix, a DOS name.
+constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+constexpr std::size_t kRandomLength = 8;
+constexpr std::wstring_view kFolderSuffix = L".$$$";
+// The bulletin's name inside the staging folder.
+constexpr std::string_view kInside = "NEW";
+constexpr int kFolderTries = 16;
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The name to hand to Windows, its drive letter mapped, in wide characters.
-std::wstring WindowsName(NameResolver& names, std::string_view dosName) {
-    return Wide(ResolveName(names, dosName).path);
+// The system's own words for a GetLastError code, without the line end it ends with.
+std::string SystemText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : L"system error " + std::to_wstring(code);
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
+    return Oem(words);
 }
 
-// True when the name still leads, not through a reparse point, to the file open as held.
-// Wine gives a handle whose file was renamed after the open the volume serial number 0.
-bool StillTheFile(const std::string& path, HANDLE held) {
-    HANDLE atName = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+std::uint16_t Failed(Staging& staging, DWORD code) {
+    staging.reason = SystemText(code);
+    return DosErrorOfCode(code);
+}
+
+std::uint16_t Refused(Staging& staging, std::string reason) {
+    staging.reason = std::move(reason);
+    return kAccessDenied;
+}
+
+// True when the name still leads, not through a reparse point, to the file or folder open as
+// held. Wine gives a handle whose file was renamed after the open the volume serial number 0.
+bool StillTheFile(const std::wstring& path, HANDLE held, bool folder) {
+    HANDLE atName = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (atName == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a, b;
+    const DWORD kind = folder ? FILE_ATTRIBUTE_DIRECTORY : 0;
     bool same = GetFileInformationByHandle(atName, &a) && GetFileInformationByHandle(held, &b) &&
-                (a.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                (a.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == kind &&
                 (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber || b.dwVolumeSerialNumber == 0) &&
                 a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(atName);
     return same;
 }
 
-}  // namespace
-
-std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
-    HANDLE lock = CreateFileW(WindowsName(names, lockDos).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) return DosErrorOfCode(GetLastError());
+// Opens the lock file for the lock (for reading where it may not be written: a lock on it
+// holds all the same) and waits for the lock.
+std::uint16_t TakeLock(const std::wstring& path, HANDLE& taken, Staging& staging) {
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE lock =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareNoDelete, nullptr, OPEN_ALWAYS, flags, nullptr);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        lock = CreateFileW(path.c_str(), GENERIC_READ, kShareNoDelete, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
+    if (lock == INVALID_HANDLE_VALUE) return Failed(staging, GetLastError());
     if (GetFileType(lock) != FILE_TYPE_DISK) {
         CloseHandle(lock);
-        return kAccessDenied;
+        return Refused(staging, "it is no ordinary file");
     }
     while (true) {
         OVERLAPPED whole{};
@@ -50,45 +93,207 @@ std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Stagin
         DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
             CloseHandle(lock);
-            return DosErrorOfCode(error);
+            return Failed(staging, error);
         }
         if (StopEvent() != nullptr && WaitForSingleObject(StopEvent(), kLockRetryMs) == WAIT_OBJECT_0) {
             CloseHandle(lock);
+            staging.reason = "asked to stop";
             return kStopped;
         }
     }
-    staging.lock = reinterpret_cast<std::intptr_t>(lock);
+    taken = lock;
     return 0;
 }
 
-std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging) {
-    // Made new under a name of this process, then renamed over a leftover of the staging name:
-    // the rename replaces a link there itself, where deleting it would, under Wine, delete the
-    // file it points to.
-    std::wstring path = WindowsName(names, stagingDos);
-    std::wstring fresh = path + L"." + std::to_wstring(GetCurrentProcessId());
-    // Only read access and every sharing: glimlist opens the same file to write it.
-    HANDLE file = CreateFileW(fresh.c_str(), GENERIC_READ, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return DosErrorOfCode(GetLastError());
-    if (!MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        std::uint16_t error = DosErrorOfCode(GetLastError());
-        CloseHandle(file);
-        DeleteFileW(fresh.c_str());
-        return error;
+std::uint16_t LockAt(const std::string& path, Staging& staging) {
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (std::uint16_t error = TakeLock(Wide(path), lock, staging)) return error;
+        if (StillTheFile(Wide(path), lock, false)) {
+            staging.lock = reinterpret_cast<std::intptr_t>(lock);
+            staging.lockPath = path;
+            return 0;
+        }
+        CloseHandle(lock);  // removed or replaced while it was waited for: the one there now counts
     }
-    staging.handle = reinterpret_cast<std::intptr_t>(file);
-    staging.path = Oem(path);
+    return Refused(staging, "it was removed or replaced each time it was taken");
+}
+
+bool IsStagingFolderName(std::wstring_view name) {
+    if (name.size() != kRandomLength + kFolderSuffix.size() || name.substr(kRandomLength) != kFolderSuffix) {
+        return false;
+    }
+    for (wchar_t c : name.substr(0, kRandomLength)) {
+        if (c > 127 || kNameCharacters.find(static_cast<char>(c)) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+std::wstring RandomFolderName() {
+    std::wstring name;
+    for (std::size_t i = 0; i < kRandomLength; ++i) {
+        unsigned int number = 0;
+        if (rand_s(&number) != 0) number = GetTickCount() ^ (GetCurrentProcessId() << 8) ^ static_cast<unsigned>(i);
+        name += static_cast<wchar_t>(kNameCharacters[number % kNameCharacters.size()]);
+    }
+    return name + std::wstring(kFolderSuffix);
+}
+
+// Removes the ordinary files in a folder (a staging folder holds no other), then the folder.
+void RemoveFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Removes the staging folders in the folder that no refresh holds open any more: those of
+// refreshes that were ended before they could remove them. One in use cannot be opened alone.
+void RemoveLeftovers(const std::wstring& dir) {
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileExW((dir + L"*.$$$").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsStagingFolderName(found.cFileName)) {
+            continue;
+        }
+        const std::wstring folder = dir + found.cFileName;
+        HANDLE alone = CreateFileW(folder.c_str(), DELETE | FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (alone == INVALID_HANDLE_VALUE) continue;
+        CloseHandle(alone);
+        RemoveFolder(folder);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// A DACL that lets this user alone (and the system) into the staging folder.
+std::wstring OwnerOnlyDacl() {
+    std::wstring dacl = L"D:P(A;OICI;FA;;;SY)";
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return dacl;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    wchar_t* sid = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+        dacl += L"(A;OICI;FA;;;" + std::wstring(sid) + L")";
+        LocalFree(sid);
+    }
+    CloseHandle(token);
+    return dacl;
+}
+
+// Makes one staging folder under a new random name in dir and holds it open; false, with
+// nothing made, when the name was taken or the folder lost meanwhile.
+bool MakeFolder(const std::wstring& dir, std::wstring& name, HANDLE& made, Staging& staging, std::uint16_t& error) {
+    name = RandomFolderName();
+    const std::wstring folder = dir + name;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(OwnerOnlyDacl().c_str(), SDDL_REVISION_1, &descriptor,
+                                                             nullptr)) {
+        attributes.lpSecurityDescriptor = descriptor;
+    }
+    BOOL created = CreateDirectoryW(folder.c_str(), &attributes);
+    DWORD code = GetLastError();
+    if (descriptor != nullptr) LocalFree(descriptor);
+    if (!created) {
+        if (code != ERROR_ALREADY_EXISTS) error = Failed(staging, code);
+        return false;
+    }
+    HANDLE held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareNoDelete, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return false;  // taken away at once: another name
+    if (!StillTheFile(folder, held, true)) {
+        CloseHandle(held);
+        return false;
+    }
+    made = held;
+    return true;
+}
+
+// The folder part of a DOS name, up to its last backslash, slash or drive colon.
+std::string FolderPart(std::string_view dosName) {
+    std::size_t last = dosName.find_last_of("\\/:");
+    return last == std::string_view::npos ? std::string() : std::string(dosName.substr(0, last + 1));
+}
+
+}  // namespace
+
+std::string ReasonOfDosError(std::uint16_t error) {
+    if (error == kShortRecordRead) return "the file ends inside a record";
+    if (error == kShortWrite) return SystemText(ERROR_DISK_FULL);
+    if (error >= kWriteProtected) return SystemText(ERROR_WRITE_PROTECT + (error - kWriteProtected));
+    return SystemText(error);
+}
+
+std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
+    return LockAt(ResolveName(names, lockDos).path, staging);
+}
+
+std::uint16_t KeepLock(Staging& staging) {
+    HANDLE lock = HandleOf(staging.lock);
+    if (StillTheFile(Wide(staging.lockPath), lock, false)) return 0;
+    CloseHandle(lock);
+    staging.lock = -1;
+    return LockAt(staging.lockPath, staging);
+}
+
+std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos, Staging& staging) {
+    DWORD attributes = GetFileAttributesW(Wide(ResolveName(names, shownDos).path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Refused(staging, "it carries the read-only attribute");
+    return 0;
+}
+
+std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Staging& staging) {
+    const std::wstring dir = Wide(ResolveName(names, shownDos).dir);
+    RemoveLeftovers(dir);
+    std::uint16_t error = 0;
+    std::wstring name;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < kFolderTries && error == 0 && held == INVALID_HANDLE_VALUE; ++tries) {
+        MakeFolder(dir, name, held, staging, error);
+    }
+    if (held == INVALID_HANDLE_VALUE) return error != 0 ? error : Refused(staging, "each new name was taken at once");
+    staging.folder = reinterpret_cast<std::intptr_t>(held);
+    staging.folderPath = Oem(dir + name);
+    staging.path = staging.folderPath + "\\" + std::string(kInside);
+    staging.forProgram = FolderPart(shownDos) + Oem(name) + "\\" + std::string(kInside);
     return 0;
 }
 
 std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
                              std::string& tail) {
-    HANDLE file = HandleOf(staging.handle);
-    ours = StillTheFile(staging.path, file);
-    LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(file, &bytes)) return DosErrorOfCode(GetLastError());
-    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    ours = false;
+    size = 0;
+    tail.clear();
+    HANDLE file = CreateFileW(Wide(staging.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        ours = code == ERROR_FILE_NOT_FOUND;  // glimlist made no bulletin
+        return ours ? 0 : Failed(staging, code);
+    }
+    staging.handle = reinterpret_cast<std::intptr_t>(file);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return Failed(staging, GetLastError());
+    ours = (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+           info.nNumberOfLinks == 1 && GetFileType(file) == FILE_TYPE_DISK;
+    if (!ours) return 0;
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
     if (tail.empty()) return 0;
     OVERLAPPED at{};
@@ -96,35 +301,37 @@ std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours,
     at.Offset = static_cast<DWORD>(from);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD got = 0;
-    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at)) return DosErrorOfCode(GetLastError());
+    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at))
+        return Failed(staging, GetLastError());
     tail.resize(got);
     return 0;
 }
 
 std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string&) {
-    std::wstring shown = WindowsName(names, shownDos);
+    std::wstring shown = Wide(ResolveName(names, shownDos).path);
     DWORD attributes = GetFileAttributesW(shown.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kAccessDenied;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Refused(staging, "it is a folder");
+    }
+    // The staging folder, still held, lets nobody else in: the bulletin can go by its name.
     CloseHandle(HandleOf(staging.handle));
     staging.handle = -1;
     if (!MoveFileExW(Wide(staging.path).c_str(), shown.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::uint16_t error = DosErrorOfCode(GetLastError());
-        DeleteFileW(Wide(staging.path).c_str());
-        staging.path.clear();
-        return error;
+        return Failed(staging, GetLastError());
     }
-    staging.path.clear();
     return 0;
 }
 
 void DiscardStaging(Staging& staging) {
-    if (staging.handle < 0) return;
-    HANDLE file = HandleOf(staging.handle);
-    // The name goes when the last handle to it is closed, this one.
-    if (StillTheFile(staging.path, file)) DeleteFileW(Wide(staging.path).c_str());
-    CloseHandle(file);
+    if (staging.handle >= 0) CloseHandle(HandleOf(staging.handle));
     staging.handle = -1;
-    staging.path.clear();
+    if (staging.folder < 0) return;
+    HANDLE folder = HandleOf(staging.folder);
+    const std::wstring path = Wide(staging.folderPath);
+    bool ours = StillTheFile(path, folder, true);
+    CloseHandle(folder);
+    staging.folder = -1;
+    if (ours) RemoveFolder(path);
 }
 
 void UnlockBulletin(Staging& staging) {

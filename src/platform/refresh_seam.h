@@ -1,6 +1,6 @@
 // What glimlist-refresh alone asks of the machine, beside the shared seam of platform.h:
-// its report, the glimlist it starts, the stop it is asked for, the lock and staging file of
-// a bulletin, and the watch on the upload log's folder.
+// its report, the glimlist it starts, the stop it is asked for, the lock and staging folder
+// of a bulletin, and the watch on the upload log's folder.
 #pragma once
 
 #include <cstddef>
@@ -19,56 +19,87 @@ void ReportLine(std::string_view line);
 // A program started by this one; handle is the system's process handle or id, -1 when none.
 struct Process {
     std::intptr_t handle = -1;
+    std::intptr_t job = -1;  // on Windows the job that ends it with this program
+    std::string reason;      // the system's words for the last failure, for the report
 };
 
 // The program file named name (".exe" added on Windows) in the folder of the running program.
 std::string ProgramBeside(std::string_view name);
 
 // Starts the program with the words, sharing this one's environment, console and standard
-// output and error.
+// output and error; it ends when this program ends, even by SIGKILL.
 std::uint16_t StartProgram(const std::string& program, const std::vector<std::string>& words, Process& process);
 
 // Waits for the program to end and gives its exit code (128 + the signal's number when a
 // signal ended it). A stop asked for meanwhile is passed on to it, then waited for.
 std::uint16_t WaitForProgram(Process& process, int& exitCode);
 
-// Puts Ctrl-C, Ctrl-Break, SIGTERM, SIGHUP and closing the console under the refresh's
-// control: they no longer end it, they ask it to stop (StopAsked). Call once, first.
+// Puts Ctrl-C, Ctrl-Break, SIGINT, SIGQUIT, SIGTERM, SIGHUP and closing the console under the
+// refresh's control: they no longer end it, they ask it to stop (StopAsked). Call once, first.
 void StartStopHandling();
 
 // True once the sysop or the system has asked the refresh to stop.
 bool StopAsked();
 
-// One bulletin while it is refreshed: the lock held for it and the staging file made for it.
+// The signal that asked the refresh to stop (0 when none): SIGINT 2, SIGQUIT 3, SIGTERM 15,
+// SIGHUP 1; on Windows Ctrl-C and Ctrl-Break count as SIGINT, closing the console, log-off
+// and shut-down as SIGHUP.
+int StopSignal();
+
+// The system's own words for a DOS error number (as its reason for the nearest system code).
+std::string ReasonOfDosError(std::uint16_t error);
+
+// How many characters the name glimlist is given for the staging bulletin adds at most to the
+// name of the shown bulletin's folder: a staging folder (8 characters and ".$$$") and "\NEW".
+inline constexpr std::size_t kStagingNameLength = 16;
+
+// One bulletin while it is refreshed: the lock held for it, the staging folder made for it
+// beside it and the bulletin glimlist made in that folder.
 struct Staging {
     std::intptr_t lock = -1;    // the lock file, held open and locked
-    std::intptr_t handle = -1;  // the staging file, held open from its creation
-    std::string path;           // the staging file's own name on this system
+    std::string lockPath;       // the lock file's name on this system
+    std::intptr_t folder = -1;  // the staging folder, held open from its creation
+    std::intptr_t passed = -1;  // where a system needs it, the folder open once more for glimlist
+    std::string folderPath;     // the staging folder's name on this system
+    std::intptr_t handle = -1;  // the bulletin glimlist made, held open once looked at
+    std::string path;           // the bulletin's name in the staging folder, on this system
+    std::string forProgram;     // the name glimlist is given to make it under
+    std::string reason;         // the system's words for the last failure, for the report
 };
 
 // The names below are found through the resolver given: glimlist-refresh makes one for each
-// refresh, so that it sees the disk as it is then.
+// refresh, so that it sees the disk as it is then. A failure leaves its reason in the staging.
 
-// Takes the lock of one bulletin (the lock file named lockDos, created when missing),
-// waiting while another refresh of the same bulletin holds it.
+// Takes the lock of one bulletin (the lock file named lockDos, created when missing, one that
+// may only be read serves too), waiting while another refresh of the same bulletin holds it,
+// and taking it again as long as its name no longer leads to the file locked.
 std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging);
 
-// Creates the staging file anew, exclusively and never through a link, in place of any
-// leftover of its name (a link there is removed, never the file it points to), and holds it
-// open.
-std::uint16_t CreateStaging(NameResolver& names, std::string_view stagingDos, Staging& staging);
+// Makes sure the lock is still the one the lock file's name leads to, and takes the lock
+// again (waiting as LockBulletin waits) when that file was removed or replaced meanwhile.
+std::uint16_t KeepLock(Staging& staging);
 
-// The staging file as glimlist left it: ours says whether its name still leads to the file
-// this refresh created; size is its length and tail its last bytes (at most tailSize).
+// 5 when the shown bulletin (the file a link there leads to) is there and this user may not
+// write it, or it carries no write permission at all, as glimlist would refuse it; else 0.
+std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos, Staging& staging);
+
+// Removes the staging folders that refreshes ended by force left beside the shown bulletin,
+// then makes one of this refresh's own there, exclusively, under a random name, that only
+// this user may enter, and holds it open: its bulletin name goes to glimlist (forProgram).
+std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Staging& staging);
+
+// The bulletin as glimlist left it in the staging folder: ours says whether it is an ordinary
+// file of this user (no link, no other file linked in its place); size is its length (0 when
+// glimlist made none) and tail its last bytes (at most tailSize).
 std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
                              std::string& tail);
 
-// Puts the staging file in place of the shown bulletin (of the file a link there points to),
-// with the shown one's permission bits and, where allowed, its group; a group that could not
-// be kept is named in note.
+// Puts the bulletin in place of the shown one (of the file a link there points to), on the
+// same file system, with the shown one's permission bits and, where allowed, its group; a
+// group that could not be kept is named in note.
 std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string& note);
 
-// Removes the staging file, if it is still the one this refresh created, and lets it go.
+// Removes the staging folder with what is left in it, and lets it go.
 void DiscardStaging(Staging& staging);
 
 // Lets the bulletin's lock go.

@@ -1,5 +1,5 @@
-// One refresh: the lock, the staging file, the glimlist run and, only for a complete bulletin,
-// the rename over the shown one; and the names that belong to one shown bulletin.
+// One refresh: the lock, the staging folder, the glimlist run and, only for a complete
+// bulletin, the rename over the shown one; and the names that belong to one shown bulletin.
 #include "refresh/refresh.h"
 
 #include "bulletin/bulletin_format.h"
@@ -10,14 +10,36 @@ namespace {
 
 constexpr std::string_view kStagingSuffix = ".$$$";
 constexpr std::string_view kLockSuffix = ".lck";
-
 std::string Number(int n) { return std::to_string(n); }
 
-// Lets the staging file and the lock go, and gives the exit status.
+// "error n: the system's reason", for the report.
+std::string ErrorText(std::uint16_t error, const std::string& reason) {
+    return "error " + Number(error) + ": " + (reason.empty() ? os::ReasonOfDosError(error) : reason);
+}
+
+// Lets the staging folder and the lock go, and gives the exit status.
 int Finish(os::Staging& staging, int status) {
     os::DiscardStaging(staging);
     os::UnlockBulletin(staging);
     return status;
+}
+
+// The exit status of a refresh that a stop ended: 128 and the signal's number.
+int Stopped(os::Staging& staging, const std::string& shownFile) {
+    os::ReportLine("* Asked to stop: " + shownFile + " is left as it was");
+    return Finish(staging, 128 + os::StopSignal());
+}
+
+// The name as Windows takes it: trailing dots and blanks dropped.
+std::string AsWindowsTakesIt(std::string name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name;
+}
+
+// The folder part of a DOS name, up to its last backslash, slash or drive colon.
+std::string FolderPart(const std::string& dosName) {
+    std::size_t last = dosName.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : dosName.substr(0, last + 1);
 }
 
 }  // namespace
@@ -27,53 +49,75 @@ std::string NameOnDisk(const std::string& dosName) {
     return os::ResolveName(names, dosName).path;
 }
 
-std::string StagingNameOf(const std::string& shown) { return shown + std::string(kStagingSuffix); }
-
 std::string LockNameOf(const std::string& shown) { return shown + std::string(kLockSuffix); }
 
 std::string StagingProblem(const std::string& shown) {
     if (shown.empty()) return "an empty bulletin name";
-    if (os::NameEndsWith(shown, kStagingSuffix)) {
+    const std::string folder = FolderPart(shown);
+    const std::string last = AsWindowsTakesIt(shown.substr(folder.size()));
+    if (os::NameEndsWith(last, kStagingSuffix)) {
         return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
     }
-    if (StagingNameOf(shown).size() > os::kLongestDosName) {
-        return "the staging name " + StagingNameOf(shown) + " is longer than the 79 characters of a DOS name";
+    if (os::NameEndsWith(last, kLockSuffix)) {
+        return "the bulletin " + shown + " is named as another bulletin's lock file (.lck): name it otherwise";
+    }
+    for (std::size_t at = 0; at < folder.size();) {
+        std::size_t end = folder.find_first_of("\\/:", at);
+        if (os::NameEndsWith(AsWindowsTakesIt(folder.substr(at, end - at)), kStagingSuffix)) {
+            return "the bulletin " + shown + " lies in a folder named as a staging folder ($$$): name it otherwise";
+        }
+        at = end + 1;
+    }
+    if (LockNameOf(shown).size() > os::kLongestDosName) {
+        return "the lock name " + LockNameOf(shown) + " is longer than the 79 characters of a DOS name";
+    }
+    if (folder.size() + os::kStagingNameLength > os::kLongestDosName) {
+        return "the folder " + folder + " is longer than " + Number(int(os::kLongestDosName - os::kStagingNameLength)) +
+               " characters: a staging name in it would pass the 79 characters of a DOS name";
     }
     return {};
 }
 
 int RefreshBulletin(const RefreshJob& job) {
     os::NameResolver names;  // the disk as it is now, for this refresh alone
-    const std::string stagingDos = StagingNameOf(job.shown);
     const std::string shownFile = os::ResolveName(names, job.shown).path;
     os::Staging staging;
     if (std::uint16_t error = os::LockBulletin(names, LockNameOf(job.shown), staging)) {
-        os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (error " +
-                       Number(error) + "): " + shownFile + " is left as it was");
+        if (os::StopAsked()) return Stopped(staging, shownFile);
+        os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (" +
+                       ErrorText(error, staging.reason) + "): " + shownFile + " is left as it was");
         return 1;
     }
-    if (std::uint16_t error = os::CreateStaging(names, stagingDos, staging)) {
-        os::ReportLine("* Cannot create the staging file " + os::ResolveName(names, stagingDos).path + " (error " +
-                       Number(error) + "): " + shownFile + " is left as it was");
+    if (std::uint16_t error = os::CheckShownWritable(names, job.shown, staging)) {
+        os::ReportLine("* " + shownFile + " may not be written by this user (" + ErrorText(error, staging.reason) +
+                       "): it is left as it is");
+        return Finish(staging, error);
+    }
+    if (std::uint16_t error = os::CreateStaging(names, job.shown, staging)) {
+        os::ReportLine("* Cannot make a staging folder beside " + shownFile + " (" + ErrorText(error, staging.reason) +
+                       "): it is left as it was");
         return Finish(staging, 1);
     }
     const std::string stagingFile = staging.path;
     os::Process glimlist;
-    if (std::uint16_t error = os::StartProgram(job.program, {job.node, stagingDos, job.header}, glimlist)) {
-        os::ReportLine("* Cannot start " + job.program + " (error " + Number(error) + "): " + shownFile +
+    if (os::StopAsked()) return Stopped(staging, shownFile);
+    if (std::uint16_t error = os::StartProgram(job.program, {job.node, staging.forProgram, job.header}, glimlist)) {
+        os::ReportLine("* Cannot start " + job.program + " (" + ErrorText(error, glimlist.reason) + "): " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);
     }
     int status = 1;
     if (std::uint16_t error = os::WaitForProgram(glimlist, status)) {
-        os::ReportLine("* Lost " + job.program + " (error " + Number(error) + "): " + shownFile + " is left as it was");
+        os::ReportLine("* Lost " + job.program + " (" + ErrorText(error, glimlist.reason) + "): " + shownFile +
+                       " is left as it was");
         return Finish(staging, 1);
     }
     if (status != 0) {
         os::ReportLine("* glimlist ended with " + Number(status) + ": " + shownFile + " is left as it was, " +
                        stagingFile + " is removed");
-        return Finish(staging, status);
+        return Finish(staging, os::StopAsked() ? 128 + os::StopSignal() : status);
     }
+    if (os::StopAsked()) return Stopped(staging, shownFile);
     bool ours = false;
     std::uint64_t size = 0;
     std::string tail;
@@ -95,10 +139,18 @@ int RefreshBulletin(const RefreshJob& job) {
                        " is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);
     }
+    // Whoever removed or replaced the lock file meanwhile let another refresh in: this one
+    // waits for it, so that the two put their bulletins in place one after the other.
+    if (std::uint16_t failed = os::KeepLock(staging)) {
+        if (os::StopAsked()) return Stopped(staging, shownFile);
+        os::ReportLine("* Cannot lock " + staging.lockPath + " again (" + ErrorText(failed, staging.reason) +
+                       "): " + shownFile + " is left as it was, " + stagingFile + " is removed");
+        return Finish(staging, 1);
+    }
     std::string note;
     if (std::uint16_t failed = os::PublishStaging(names, staging, job.shown, note)) {
-        os::ReportLine("* " + shownFile + " cannot be replaced (error " + Number(failed) + "): it is left as it was, " +
-                       stagingFile + " is removed");
+        os::ReportLine("* " + shownFile + " cannot be replaced (" + ErrorText(failed, staging.reason) +
+                       "): it is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);
     }
     if (!note.empty()) os::ReportLine("* Warning: " + note);

@@ -1,4 +1,4 @@
-// One refresh of a node's shown bulletin: glimlist makes it under a staging name of its own,
+// One refresh of a node's shown bulletin: glimlist makes it in a staging folder of its own,
 // and only a complete bulletin made by this run takes the shown one's place.
 #pragma once
 
@@ -15,15 +15,14 @@ struct RefreshJob {
 // The file a DOS name stands for on this system, found on the disk as it is now: for reports.
 std::string NameOnDisk(const std::string& dosName);
 
-// The staging name that belongs to the shown bulletin alone: its whole name and ".$$$".
-std::string StagingNameOf(const std::string& shown);
-
 // The name of the lock file that makes two refreshes of one bulletin take turns.
 std::string LockNameOf(const std::string& shown);
 
-// Why glimlist-refresh cannot stage the shown bulletin beside itself ("" when it can).
+// Why glimlist-refresh cannot stage the shown bulletin beside itself ("" when it can): a name
+// that is, as Windows takes it, another bulletin's lock or staging name, or one too long.
 std::string StagingProblem(const std::string& shown);
 
-// Refreshes the bulletin once and gives the exit status: glimlist's, or 1 when glimlist
-// ended with 0 and the bulletin still could not be put in place.
+// Refreshes the bulletin once and gives the exit status: glimlist's, 5 when the shown bulletin
+// may not be written, 128 + the signal after a stop, or 1 when glimlist ended with 0 and the
+// bulletin still could not be put in place.
 int RefreshBulletin(const RefreshJob& job);

@@ -10,7 +10,7 @@
 std::string UploadLogName(const std::string& node, std::string& problem) {
     NodeConfigLookup found = LookUpNodeConfig(ShortText(node));
     const std::string config = found.failed == HostStep::NoSystem ? std::string() : NameOnDisk(ToString(found.file));
-    const std::string error = " (error " + std::to_string(found.error) + ")";
+    const std::string error = " (error " + std::to_string(found.error) + ": " + os::ReasonOfDosError(found.error) + ")";
     switch (found.failed) {
         case HostStep::None: return ToString(UploadLogFile(found.config.UploadDir));
         case HostStep::NoSystem: problem = "the environment variable SYSTEM is not set"; break;

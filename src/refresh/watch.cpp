@@ -143,7 +143,7 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
         }
         if (cutSince < 0 || !AwaitTheRestOfTheRecord(logDos, seen, cutSince)) break;
     }
-    return status;
+    return os::StopAsked() ? 128 + os::StopSignal() : status;
 }
 
 int WatchAndRefresh(const RefreshJob& job) {

@@ -7,8 +7,8 @@
 
 // Refreshes once, and again as long as the node's upload log changed during the run before,
 // or, after a run that found the log ending inside a record, once the host has written to it
-// (within 15 seconds each time and a minute in all); gives the last run's exit status.
-// Where the log cannot be found, one run.
+// (within 15 seconds each time and a minute in all); gives the last run's exit status, or
+// 128 + the signal after a stop. Where the log cannot be found, one run.
 int RefreshWhileTheLogChanges(const RefreshJob& job);
 
 // Refreshes at once, then on every change of the upload log and at each new day; gives 0

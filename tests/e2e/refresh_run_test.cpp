@@ -3,10 +3,15 @@
 // that fails or makes nothing changes nothing the callers see; --watch follows the log.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -38,6 +43,9 @@ class RefreshRun : public HostTest {
         return HostPath(C()) + (UnderWine() ? "\\BBS\\GEN\\" : "/BBS/GEN/") + name;
     }
 
+    // The staging bulletin the refresh names in its report, its folder's random name masked.
+    std::string StagingNamed() const { return Named(UnderWine() ? "XXXXXXXX.$$$\\NEW" : "XXXXXXXX.$$$/NEW"); }
+
     // The bulletin of the host's one upload for the node.
     std::string Expected(const std::string& node = "1") const {
         return "HEADER\r\n" + std::string(35, ' ') + "@X05GAME.ZIP \r\n\r\n" + ZeroStatsTail(node);
@@ -53,6 +61,17 @@ class RefreshRun : public HostTest {
         return StartOther(RefreshProgramFile(), args, env, root, root / out);
     }
 
+    // Four refreshes of node 1 at once, to their end; counts those that did not end with 0 in
+    // failed and keeps the first one's report.
+    void RefreshRound(int& failed, std::string& firstFailed) {
+        std::vector<Child> children;
+        for (int i = 0; i < 4; ++i) children.push_back(StartRefresh(Words(), "refresh" + std::to_string(i)));
+        for (const Child& child : children) {
+            RunResult r = Wait(child);
+            if (r.exitCode != 0 && failed++ == 0) firstFailed = r.out;
+        }
+    }
+
     // The names in C:\BBS\GEN.
     std::set<std::string> GenFiles() const {
         std::set<std::string> names;
@@ -65,6 +84,12 @@ class RefreshRun : public HostTest {
 std::string LastLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+}
+
+// The report with each staging folder's random name as XXXXXXXX, so that it can be compared.
+std::string Masked(const std::string& report) {
+    static const std::regex folder("[0-9A-V]{8}\\.\\$\\$\\$([/\\\\])NEW");
+    return std::regex_replace(report, folder, "XXXXXXXX.$$$$$$$1NEW");
 }
 
 // Counts the runs of glimlist a refresh's report shows.
@@ -152,9 +177,9 @@ TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
     Child refresh = StartRefresh(Words(), "refresh.txt");
     ASSERT_TRUE(WaitForTexts(root / "refresh.txt", kAwaitsTheRest, 1, std::chrono::seconds(60)))
         << ReadAll(root / "refresh.txt");
-    const std::string cut = ReadAll(root / "refresh.txt");
-    EXPECT_NE(cut.find("* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " +
-                       Named("NEWFILES.BBS.$$$") + " is removed"),
+    const std::string cut = Masked(ReadAll(root / "refresh.txt"));
+    EXPECT_NE(cut.find("* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " + StagingNamed() +
+                       " is removed"),
               std::string::npos)
         << cut;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
@@ -270,17 +295,102 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
     }
 }
 
-TEST_F(RefreshRun, ALinkAtTheStagingNameLeavesItsTargetUntouched) {
-    Write("c/BBS/GEN/notes.txt", "the sysop's own notes\n");
-    fs::permissions(Gen() / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink("notes.txt", Gen() / "NEWFILES.BBS.$$$");
-    RunResult r = Refresh(Words());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(ReadAll(Gen() / "notes.txt"), "the sysop's own notes\n");
-    EXPECT_EQ(fs::status(Gen() / "notes.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(fs::is_symlink(Gen() / "NEWFILES.BBS"));
+// Reads the bulletin while running holds, counting the reads and those that are not expected.
+void ReadWhileRunning(const fs::path& bulletin, const std::string& expected, const std::atomic<bool>& running,
+                      std::atomic<int>& reads, std::atomic<int>& wrong) {
+    while (running) {
+        ++reads;
+        if (ReadAll(bulletin) != expected) ++wrong;
+    }
+}
+
+// Whoever may write the bulletin's folder swaps each staging entry it finds there for a link:
+// a staging folder is renamed away and a link to a folder of the sysop's put at its name, a
+// staging file becomes a link to a file of the sysop's. Nothing is ever written through them.
+TEST_F(RefreshRun, StagingEntriesSwappedForLinksLeadNoWriteAnywhereElse) {
+    if (UnderWine()) {
+        GTEST_SKIP() << "Windows keeps the staging folder from being renamed by holding it open, which binds no Linux "
+                        "process beside Wine";
+    }
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    Write("sysop/profile", "the sysop's own profile\n");
+    const fs::path sysop = root / "sysop";
+    std::atomic<bool> running{true};
+    std::atomic<int> swaps{0}, reads{0}, wrong{0};
+    std::thread attacker([&] {
+        int n = 0;
+        while (running) {
+            std::error_code ec;
+            for (fs::directory_iterator it(Gen(), ec), end; !ec && it != end; it.increment(ec)) {
+                const fs::path entry = it->path();
+                const std::string name = entry.filename().string();
+                if (name.size() < 4 || name.substr(name.size() - 4) != ".$$$") continue;
+                fs::file_status status = fs::symlink_status(entry, ec);
+                if (ec || fs::is_symlink(status)) continue;
+                if (fs::is_directory(status)) {
+                    if (std::rename(entry.c_str(), (Gen() / ("stolen" + std::to_string(n++))).c_str()) != 0) continue;
+                    if (symlink(sysop.c_str(), entry.c_str()) == 0) ++swaps;
+                } else if (unlink(entry.c_str()) == 0 && symlink((sysop / "profile").c_str(), entry.c_str()) == 0) {
+                    ++swaps;
+                }
+            }
+        }
+    });
+    std::thread reader(ReadWhileRunning, Gen() / "NEWFILES.BBS", Expected(), std::ref(running), std::ref(reads),
+                       std::ref(wrong));
+    int failed = 0;
+    std::string firstFailed;
+    for (int round = 0; round < 500 && swaps < 200; ++round) {
+        RefreshRound(failed, firstFailed);
+        // What the attacker left: its links and the folders it moved, emptied by the refreshes.
+        std::error_code ec;
+        for (fs::directory_iterator it(Gen(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind("stolen", 0) == 0 || fs::is_symlink(it->symlink_status(ec))) fs::remove(it->path(), ec);
+        }
+    }
+    running = false;
+    attacker.join();
+    reader.join();
+    EXPECT_EQ(failed, 0) << "refreshes that did not end with 0; the first: " << firstFailed;
+    EXPECT_GE(swaps.load(), 200);
+    EXPECT_EQ(ReadAll(sysop / "profile"), "the sysop's own profile\n");
+    std::set<std::string> inSysop;
+    for (const auto& entry : fs::directory_iterator(sysop)) inSysop.insert(entry.path().filename().string());
+    EXPECT_EQ(inSysop, std::set<std::string>{"profile"});
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck", "notes.txt"}));
+}
+
+// A cleaner that removes the lock file as often as it can while refreshes of one bulletin run:
+// the shown bulletin is whole at every read.
+TEST_F(RefreshRun, TheLockFileRemovedDuringRefreshesNeverShowsAPartBulletin) {
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    std::atomic<bool> running{true};
+    std::atomic<int> removals{0}, reads{0}, wrong{0};
+    std::thread cleaner([&] {
+        while (running) {
+            if (unlink((Gen() / "NEWFILES.BBS.lck").c_str()) == 0) ++removals;
+        }
+    });
+    std::thread reader(ReadWhileRunning, Gen() / "NEWFILES.BBS", Expected(), std::ref(running), std::ref(reads),
+                       std::ref(wrong));
+    int failed = 0;
+    std::string firstFailed;
+    for (int round = 0; round < 50; ++round) {
+        RefreshRound(failed, firstFailed);
+    }
+    running = false;
+    cleaner.join();
+    reader.join();
+    EXPECT_EQ(failed, 0) << "refreshes that did not end with 0; the first: " << firstFailed;
+    EXPECT_GT(removals.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << reads.load() << " reads";
+    std::set<std::string> left = GenFiles();
+    left.erase("NEWFILES.BBS.lck");  // the cleaner may have had the last word
+    EXPECT_EQ(left, std::set<std::string>{"NEWFILES.BBS"});
 }
 
 TEST_F(RefreshRun, AShownBulletinThatIsALinkStaysALinkAndTheFileItPointsToIsReplaced) {
@@ -315,8 +425,10 @@ TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
     ASSERT_EQ(mkfifo((Gen() / "NEWFILES.BBS").c_str(), 0644), 0);
     RunResult r = RunOther(RefreshProgramFile(), Words(), env, root, 20);
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error 5): it is left as it was, " +
-                                   Named("NEWFILES.BBS.$$$") + " is removed");
+    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") +
+                                           " cannot be replaced (error 5: it is no ordinary file): it is left as it "
+                                           "was, " +
+                                           StagingNamed() + " is removed");
     EXPECT_TRUE(fs::is_fifo(Gen() / "NEWFILES.BBS"));
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
@@ -344,9 +456,10 @@ TEST_F(RefreshRun, AnUploadThatCameDuringARunIsListedByASecondRun) {
 TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
     if (UnderWine()) GTEST_SKIP() << "the glimlist stand-ins are shell scripts";
     // Copies of glimlist-refresh, each with a stand-in for glimlist beside it that leaves the
-    // staging file in one way or another.
-    const std::string staging = "'" + (Gen() / "NEWFILES.BBS.$$$").string() + "'";
-    const std::string complete = "printf 'NEW\\r\\n\\001\\r\\n' >" + staging;
+    // staging bulletin, the second word it is given, in one way or another.
+    const std::string complete = "printf 'NEW\\r\\n\\001\\r\\n' >\"$2\"";
+    Write("notes.txt", "the sysop's own notes\n");
+    const std::string notes = (root / "notes.txt").string();
     struct Case {
         const char* what;
         std::string script;
@@ -354,15 +467,14 @@ TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
         std::string report;
     };
     const Case cases[] = {
-        {"cut short", "printf 'NEW\\r\\n' >" + staging + "; exit 0", 1,
-         "* glimlist ended with 0 but " + Named("NEWFILES.BBS.$$$") + " lacks the closing line: " +
-             Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") + " is removed"},
+        {"cut short", "printf 'NEW\\r\\n' >\"$2\"; exit 0", 1,
+         "* glimlist ended with 0 but " + StagingNamed() + " lacks the closing line: " + Named("NEWFILES.BBS") +
+             " is left as it was, " + StagingNamed() + " is removed"},
         {"nothing written", "exit 0", 0, "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is"},
         {"failed after a whole bulletin", complete + "; exit 7", 7,
-         "* glimlist ended with 7: " + Named("NEWFILES.BBS") + " is left as it was, " + Named("NEWFILES.BBS.$$$") +
-             " is removed"},
-        {"staging replaced", "rm " + staging + "; " + complete + "; exit 0", 1,
-         "* " + Named("NEWFILES.BBS.$$$") + " is no longer the file this refresh made: " + Named("NEWFILES.BBS") +
+         "* glimlist ended with 7: " + Named("NEWFILES.BBS") + " is left as it was, " + StagingNamed() + " is removed"},
+        {"staging made a link", complete + "; rm \"$2\"; ln -s '" + notes + "' \"$2\"; exit 0", 1,
+         "* " + StagingNamed() + " is no longer the file this refresh made: " + Named("NEWFILES.BBS") +
              " is left as it was"},
     };
     for (const Case& c : cases) {
@@ -375,18 +487,151 @@ TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
         fs::permissions(bin / "glimlist", fs::perms::owner_all);
         RunResult r = RunOther((bin / "glimlist-refresh").string(), Words(), env, root);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.out;
-        EXPECT_EQ(LastLine(r.out), c.report) << c.what;
+        EXPECT_EQ(Masked(LastLine(r.out)), c.report) << c.what;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.what;
-        // A staging file that is no longer the refresh's own is not its to remove.
-        std::set<std::string> left{"NEWFILES.BBS", "NEWFILES.BBS.lck"};
-        if (std::string(c.what) == "staging replaced") left.insert("NEWFILES.BBS.$$$");
-        EXPECT_EQ(GenFiles(), left) << c.what;
+        EXPECT_EQ(ReadAll(root / "notes.txt"), "the sysop's own notes\n") << c.what;
+        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.what;
     }
+}
+
+TEST_F(RefreshRun, AShownBulletinNoOneMayWriteIsLeftAsItIsWith5) {
+    // 0444 is the read-only attribute under Wine; glimlist alone refuses such a bulletin with 5.
+    Write("c/BBS/GEN/NEWFILES.BBS", "frozen by the sysop\r\n");
+    fs::permissions(Gen() / "NEWFILES.BBS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    const std::string reason = UnderWine() ? "it carries the read-only attribute" : "it is read-only for every user";
+    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " may not be written by this user (error 5: " + reason +
+                                   "): it is left as it is");
+    EXPECT_EQ(r.out.find(kBanner), std::string::npos) << "glimlist ran: " << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "frozen by the sysop\r\n");
+    EXPECT_EQ(fs::status(Gen() / "NEWFILES.BBS").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    fs::permissions(Gen() / "NEWFILES.BBS", fs::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
+    Write("c/BBS/GEN/NEWFILES.BBS.lck", "");
+    fs::permissions(Gen() / "NEWFILES.BBS.lck", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+}
+
+TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {
+    if (UnderWine()) GTEST_SKIP() << "a Windows host's bulletin is no POSIX link";
+    // /dev/shm is a file system of its own on Linux; where it is the test folder's, no case.
+    struct stat here, there;
+    if (stat("/dev/shm", &there) != 0 || stat(root.c_str(), &here) != 0 || here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    const fs::path elsewhere = fs::path("/dev/shm") / root.filename();
+    fs::create_directories(elsewhere);
+    Write("c/BBS/GEN/unused", "");
+    {
+        std::FILE* f = std::fopen((elsewhere / "NEWFILES.BBS").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    fs::create_symlink(elsewhere / "NEWFILES.BBS", Gen() / "NEWFILES.BBS");
+    RunResult r = Refresh(Words());
+    fs::remove_all(elsewhere);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error " +
+                                           std::to_string(162) + ": " + std::strerror(EXDEV) +
+                                           "): it is left as it was, " + StagingNamed() + " is removed");
+}
+
+// A stand-in for glimlist beside a copy of glimlist-refresh that says it runs (its process id
+// in root/running) and then waits, noting the stop signal it is sent in root/signal.
+class RefreshStopped : public RefreshRun {
+   protected:
+    void SetUp() override {
+        RefreshRun::SetUp();
+        if (IsSkipped()) return;
+        if (UnderWine()) GTEST_SKIP() << "the glimlist stand-in is a shell script";
+        fs::create_directories(root / "bin");
+        fs::copy_file(RefreshProgramFile(), root / "bin" / "glimlist-refresh");
+        std::string script = "#!/bin/sh\n";
+        for (const char* name : {"INT", "HUP", "QUIT", "TERM"}) {
+            script +=
+                std::string("trap 'echo ") + name + " >\"" + (root / "signal").string() + "\"; exit 9' " + name + "\n";
+        }
+        script += "echo $$ >\"" + (root / "running.new").string() + "\"\nmv \"" + (root / "running.new").string() +
+                  "\" \"" + (root / "running").string() + "\"\nwhile :; do sleep 0.05; done\n";
+        Write("bin/glimlist", script);
+        fs::permissions(root / "bin" / "glimlist", fs::perms::owner_all);
+    }
+
+    Child StartStandIn() {
+        return StartOther((root / "bin" / "glimlist-refresh").string(), Words(), env, root, root / "refresh.txt");
+    }
+};
+
+TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    const Case cases[] = {{SIGINT, "INT"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGTERM, "TERM"}};
+    for (const Case& c : cases) {
+        fs::remove(root / "running");
+        fs::remove(root / "signal");
+        Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+        Child refresh = StartStandIn();
+        ASSERT_TRUE(WaitForFile(root / "running")) << c.name;
+        kill(refresh.pid, c.signal);
+        RunResult r = Wait(refresh, 60);
+        EXPECT_EQ(r.exitCode, 128 + c.signal) << c.name << ": " << r.out;
+        EXPECT_EQ(ReadAll(root / "signal"), std::string(c.name) + "\n") << "glimlist was sent another signal";
+        EXPECT_EQ(Masked(LastLine(r.out)), "* glimlist ended with 9: " + Named("NEWFILES.BBS") +
+                                               " is left as it was, " + StagingNamed() + " is removed")
+            << c.name;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.name;
+        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.name;
+    }
+}
+
+TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemovesWhatItLeft) {
+    Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+    Child refresh = StartStandIn();
+    ASSERT_TRUE(WaitForFile(root / "running"));
+    const pid_t glimlist = static_cast<pid_t>(std::stol(ReadAll(root / "running")));
+    kill(refresh.pid, SIGKILL);
+    Wait(refresh, 60);
+    // The death signal is the kernel's, sent as the refresh ends: the stand-in is gone at once
+    // (or a zombie until whoever inherited it reaps it).
+    auto gone = [&] {
+        std::string stat = ReadAll("/proc/" + std::to_string(glimlist) + "/stat");
+        std::size_t paren = stat.rfind(')');
+        return stat.empty() || (paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (!gone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (!gone()) kill(glimlist, SIGKILL);
+    ASSERT_TRUE(gone()) << "glimlist still runs after " << took.count() << " ms";
+    // Its staging folder is left; the next refresh, with the real glimlist, removes it.
+    std::set<std::string> left = GenFiles();
+    EXPECT_EQ(left.size(), 3u);
+    RunResult next = Refresh(Words());
+    EXPECT_EQ(next.exitCode, 0) << next.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
     const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
-    const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');  // 76 characters
+    const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');      // 76 characters
+    const std::string longFolder = "C:\\BBS\\" + std::string(56, 'F') + "\\";  // 64 characters
+    auto named = [](const std::string& shown, const std::string& as) {
+        return "* the bulletin " + shown + " " + as + ": name it otherwise";
+    };
+    const std::string lock = "is named as another bulletin's lock file (.lck)";
+    const std::string staging = "ends in the staging suffix $$$ itself";
     struct Case {
         std::vector<std::string> args;
         std::string report;
@@ -396,10 +641,21 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
         {{"1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
         {{"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
         {{"1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT", "4"}, syntax},
-        {{"1", "C:\\BBS\\GEN\\NEWFILES.$$$", "HEADER.TXT"},
-         "* the bulletin C:\\BBS\\GEN\\NEWFILES.$$$ ends in the staging suffix $$$ itself: name it otherwise"},
+        {{"1", "C:\\BBS\\GEN\\NEWFILES.$$$", "HEADER.TXT"}, named("C:\\BBS\\GEN\\NEWFILES.$$$", staging)},
+        // Windows drops a name's trailing dots and blanks: these are the staging suffix too.
+        {{"1", "GEN\\NEWS.$$$.", "HEADER.TXT"}, named("GEN\\NEWS.$$$.", staging)},
+        {{"1", "GEN\\NEWS.$$$ . ", "HEADER.TXT"}, named("GEN\\NEWS.$$$ . ", staging)},
+        // A bulletin's lock file, in any case, is no bulletin of its own.
+        {{"1", "GEN\\NEWS.lck", "HEADER.TXT"}, named("GEN\\NEWS.lck", lock)},
+        {{"1", "GEN\\news.LCK", "HEADER.TXT"}, named("GEN\\news.LCK", lock)},
+        {{"1", "GEN\\NEWS.Lck..", "HEADER.TXT"}, named("GEN\\NEWS.Lck..", lock)},
+        {{"1", "C:\\BBS\\X1Y2Z3W4.$$$\\NEWS", "HEADER.TXT"},
+         named("C:\\BBS\\X1Y2Z3W4.$$$\\NEWS", "lies in a folder named as a staging folder ($$$)")},
         {{"1", longName, "HEADER.TXT"},
-         "* the staging name " + longName + ".$$$ is longer than the 79 characters of a DOS name"},
+         "* the lock name " + longName + ".lck is longer than the 79 characters of a DOS name"},
+        {{"1", longFolder + "NEWS", "HEADER.TXT"},
+         "* the folder " + longFolder +
+             " is longer than 63 characters: a staging name in it would pass the 79 characters of a DOS name"},
     };
     for (const Case& c : cases) {
         RunResult r = Refresh(c.args);
