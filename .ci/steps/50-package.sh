@@ -3,7 +3,7 @@
 # its fields and files looked into, installed and tried (glimlist, glimview, man glimlist,
 # the units under a real systemd), removed on a host set up as the
 # README says; the README's Running on a schedule and Uninstalling sections under a real
-# systemd; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
+# systemd, with docs/live-host.md's nodes 2 and 3 between them; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
 # (debian/tests) against the installed .deb in a fresh minimal root of each release. The
 # portable .tar.gz is made by the package workflow (the Windows .zip: step 55).
 # shellcheck shell=bash
@@ -129,7 +129,8 @@ timed bash tests/deb_removal_test.sh "${deb}" build-pkg/bench/glimlist-benchhost
 echo "the .deb's units work under systemd; its removal stops every unit"
 
 # The README's Running on a schedule and Uninstalling sections, word for word, in a booted
-# Debian 12 with this .deb.
+# Debian 12 with this .deb, and between them docs/live-host.md's nodes 2 and 3 on node 1's
+# log: none starts in 30 s without an upload, and 5 uploads are in every bulletin (a minute).
 timed bash .ci/check-readme-schedule.sh "${deb}"
 
 # Informational tags are shown, not failed on; the overrides are in debian/*lintian-overrides.
