@@ -239,7 +239,7 @@ journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.servi
 starts=$(grep -c "^Finished" <<<"${journal}" || true)
 echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \
   "${starts} starts of the service, all of them listed"
-# glimlist opens the log for writing too, as the host's tools do: that must not start it again.
+# A glimlist run only reads the log, raising no write event: that must not start it again.
 sleep 2
 again=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | grep -c "^Finished" || true)
 ((again == starts)) || { echo "glimlist@1.service keeps starting with no upload: ${starts}, then ${again} starts"; exit 1; }
