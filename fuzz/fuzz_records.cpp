@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLine(ListingEntry(fresh, present));
         AddListingEntry(bulletin, fresh, present);
         if (Length(bulletin.listingLine) == 0) std::abort();
+        // The width kept as entries join the line is the line's, measured whole.
+        if (bulletin.listingWidth != VisibleLength(bulletin.listingLine)) std::abort();
     }
     FinishListing(bulletin);
     // Every line written ends in CR LF and holds at most 255 characters before it.

@@ -2,6 +2,9 @@
 // lines, the trailer and the closing line, written through one buffer.
 #include "bulletin/bulletin.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "bulletin/bulletin_format.h"
 #include "host/host_files.h"
 #include "report/console.h"
@@ -27,6 +30,26 @@ void WriteBulletinLine(Bulletin& bulletin, const ShortText& line, FailureSite wh
     if (bulletin.buffer.size() >= kBulletinBufferSize) FlushBulletin(bulletin, where);
 }
 
+// How many spaces centre a line of that visible width on width: none when it is wider.
+int CentringSpaces(int visible, int width) { return visible <= width ? (width - visible) / 2 : 0; }
+
+// Writes the listing line centred on width, as CentreLine makes it, from its kept width.
+void WriteListingLine(Bulletin& bulletin, int width) {
+    int spaces = CentringSpaces(bulletin.listingWidth, width);
+    auto kept = static_cast<std::size_t>(std::min(Length(bulletin.listingLine), kShortTextCapacity - spaces));
+    bulletin.buffer.append(static_cast<std::size_t>(spaces), ' ');
+    bulletin.buffer.append(View(bulletin.listingLine).substr(0, kept));
+    bulletin.buffer.append(kBulletinLineEnd);
+    if (bulletin.buffer.size() >= kBulletinBufferSize) FlushBulletin(bulletin, site::kListingWrite);
+}
+
+// Appends text to the listing line, keeping its first 255 characters.
+void AppendToLine(ShortText& line, std::string_view text) {
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(kShortTextCapacity - line.length));
+    std::memcpy(line.chars.data() + line.length, text.data(), n);
+    line.length = static_cast<std::uint8_t>(line.length + n);
+}
+
 void TakeLine(HeaderSplit& split, std::vector<ShortText>& lines) {
     lines.emplace_back(split.line);
     split.line.clear();
@@ -39,6 +62,8 @@ void CreateBulletin(Bulletin& bulletin, const ShortText& outputName) {
     bulletin.buffer.clear();
     bulletin.buffer.reserve(kBulletinBufferSize + 2 * kShortTextCapacity);
     bulletin.listingLine = ShortText();
+    bulletin.listingWidth = 0;
+    bulletin.listingPlain = true;
 }
 
 void SplitHeaderBytes(HeaderSplit& split, std::string_view bytes, std::vector<ShortText>& lines) {
@@ -103,9 +128,7 @@ void CopyHeader(Bulletin& bulletin, const ShortText& headerName) {
 }
 
 ShortText CentreLine(const ShortText& line, int width) {
-    int visible = VisibleLength(line);
-    int spaces = visible <= width ? (width - visible) / 2 : 0;
-    return Repeated(' ', spaces) + line;
+    return Repeated(' ', CentringSpaces(VisibleLength(line), width)) + line;
 }
 
 ShortText ListingEntry(const UploadRecord& record, bool present) {
@@ -113,20 +136,33 @@ ShortText ListingEntry(const UploadRecord& record, bool present) {
 }
 
 void AddListingEntry(Bulletin& bulletin, const UploadRecord& record, bool present) {
-    ShortText entry = ListingEntry(record, present);
+    // The entry is ListingEntry's text, put on the line in place. An entry whose name holds
+    // no "@" is its colour code and its name, and on a line of such entries each code goes
+    // without touching its neighbours: the widths add up. Any other entry, or a line cut at
+    // 255 characters, is measured whole, as the rule says.
+    std::string_view colour = present ? "@X07" : "@X05";
+    std::string_view name = NameInPath(record.UploadPath);
+    bool plainEntry = name.find('@') == std::string_view::npos;
+    int entryWidth = plainEntry ? static_cast<int>(name.size()) : VisibleLength(ListingEntry(record, present));
     ShortText& line = bulletin.listingLine;
     // An entry that does not fit starts the next line. A line that is still empty takes any
     // entry: only a record whose path is longer than the host allows could be that wide.
-    if (VisibleLength(entry) + VisibleLength(line) > kListingFitLimit && Length(line) > 0) {
-        WriteBulletinLine(bulletin, CentreLine(line, kFullLineCentreWidth), site::kListingWrite);
-        line = entry + ShortText(" ");
-    } else {
-        line = line + entry + ShortText(" ");
+    if (entryWidth + bulletin.listingWidth > kListingFitLimit && Length(line) > 0) {
+        WriteListingLine(bulletin, kFullLineCentreWidth);
+        line.length = 0;
+        bulletin.listingWidth = 0;
+        bulletin.listingPlain = true;
     }
+    bool whole = Length(line) + static_cast<int>(colour.size() + name.size()) + 1 <= kShortTextCapacity;
+    AppendToLine(line, colour);
+    AppendToLine(line, name);
+    AppendToLine(line, " ");
+    bulletin.listingPlain = bulletin.listingPlain && plainEntry && whole;
+    bulletin.listingWidth = bulletin.listingPlain ? bulletin.listingWidth + entryWidth + 1 : VisibleLength(line);
 }
 
 void FinishListing(Bulletin& bulletin) {
-    WriteBulletinLine(bulletin, CentreLine(bulletin.listingLine, kLastLineCentreWidth), site::kListingWrite);
+    WriteListingLine(bulletin, kLastLineCentreWidth);
     WriteBulletinLine(bulletin, ShortText(), site::kListingWrite);
 }
 

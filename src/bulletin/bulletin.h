@@ -14,11 +14,14 @@ inline constexpr int kListingFitLimit = 79;
 inline constexpr int kFullLineCentreWidth = 80;
 inline constexpr int kLastLineCentreWidth = 79;
 
-// The open bulletin and the listing line being filled.
+// The open bulletin and the listing line being filled, with the line's visible width kept
+// as entries join it.
 struct Bulletin {
     os::File file;
     std::string buffer;
     ShortText listingLine;
+    int listingWidth = 0;      // VisibleLength(listingLine)
+    bool listingPlain = true;  // every name on the line is free of "@": its width is a sum
 };
 
 // How far the header reader is through the header file.

@@ -64,10 +64,13 @@ ShortText StripColourCodes(ShortText text) {
 
 int VisibleLength(const ShortText& text) { return Length(StripColourCodes(text)); }
 
-ShortText NameOfPath(ShortText path) {
-    int i = Length(path);
-    while (i > 0 && path.chars[static_cast<std::size_t>(i - 1)] != '\\') --i;
-    return Substring(path, static_cast<std::int16_t>(i + 1), static_cast<std::int16_t>(Length(path)));
+ShortText NameOfPath(ShortText path) { return ShortText(NameInPath(path)); }
+
+std::string_view NameInPath(const ShortText& path) {
+    std::string_view chars = View(path);
+    std::size_t i = chars.size();
+    while (i > 0 && chars[i - 1] != '\\') --i;  // a path without one is its own name
+    return chars.substr(i);
 }
 
 void UnscrambleText(ShortText& text, std::uint8_t offset) {

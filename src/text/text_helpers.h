@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -26,6 +27,9 @@ int VisibleLength(const ShortText& text);
 
 // The file name at the end of a DOS path: everything after the last backslash.
 ShortText NameOfPath(ShortText path);
+
+// The same file name, as a view into the path itself (valid while the path lives).
+std::string_view NameInPath(const ShortText& path);
 
 // Turns a text stored with each code raised by offset back into its readable form.
 void UnscrambleText(ShortText& text, std::uint8_t offset);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "short_text_checks.h"
+#include "text/text_helpers.h"
 
 namespace {
 
@@ -138,6 +140,58 @@ TEST(AddListingEntry, JoinsUpTo79AndWritesTheLineBeforeAnEntryThatDoesNotFit) {
     EXPECT_EQ(exact.buffer, "@X05" + b39 + " @X05" + b39 + " \r\n");  // 80 on 80: no space
     FinishListing(exact);
     EXPECT_EQ(exact.buffer, "@X05" + b39 + " @X05" + b39 + " \r\n" + Spaces(19) + "@X05" + c40 + " \r\n\r\n");
+}
+
+// The listing as the rule makes it: each entry measured together with the whole line, the
+// line written centred when the next entry does not fit.
+std::string ListingByTheRule(const std::vector<UploadRecord>& uploads) {
+    std::string out;
+    ShortText line;
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        ShortText entry = ListingEntry(uploads[i], i % 3 != 0);
+        if (VisibleLength(entry) + VisibleLength(line) > kListingFitLimit && Length(line) > 0) {
+            out += S(CentreLine(line, kFullLineCentreWidth)) + "\r\n";
+            line = entry + ShortText(" ");
+        } else {
+            line = line + entry + ShortText(" ");
+        }
+    }
+    return out + S(CentreLine(line, kLastLineCentreWidth)) + "\r\n\r\n";
+}
+
+// The bulletin keeps the line's width as entries join it instead of measuring the line again.
+// Names holding "@X" pieces make codes across entries ("Q@X " before "@X05" loses "@X @"),
+// and lines of short entries pass 255 characters and are cut, inside a code among others:
+// the bytes must be the rule's all the same, and the kept width the line's.
+TEST(AddListingEntry, KeepsTheLinesWidthAsTheRuleMeasuresIt) {
+    std::vector<std::vector<std::string>> runs = {
+        {"\\Q@X", "\\R", "\\AB@X", "\\@X07CD", "\\@@X07X12", "\\E@", "\\X05F", "\\@X"},
+        std::vector<std::string>(70, "C:\\"),   // entries of width 1 and 5 characters: cut at 255
+        std::vector<std::string>(60, "C:\\A"),  // width 2, 6 characters: cut inside "@X07"
+    };
+    runs[1].push_back("\\" + std::string(40, 'L'));
+    runs[2].push_back("\\" + std::string(40, 'L'));
+    std::mt19937 random(34);
+    const std::string alphabet = "@X07A\\ ";
+    std::vector<std::string> mixed;
+    for (int i = 0; i < 3000; ++i) {
+        std::string path = "\\";
+        for (std::size_t n = random() % (i % 50 == 0 ? 60 : 9); n > 0; --n)
+            path += alphabet[random() % alphabet.size()];
+        mixed.push_back(path);
+    }
+    runs.push_back(mixed);
+    for (const std::vector<std::string>& paths : runs) {
+        std::vector<UploadRecord> uploads;
+        Bulletin bulletin;
+        for (const std::string& path : paths) {
+            uploads.push_back(Upload(path));
+            AddListingEntry(bulletin, uploads.back(), uploads.size() % 3 != 1);
+            ASSERT_EQ(bulletin.listingWidth, VisibleLength(bulletin.listingLine)) << S(bulletin.listingLine);
+        }
+        FinishListing(bulletin);
+        EXPECT_EQ(bulletin.buffer, ListingByTheRule(uploads)) << paths.front();
+    }
 }
 
 TEST(StatisticsLines, FieldsAndWidths) {
