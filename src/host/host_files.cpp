@@ -159,6 +159,7 @@ std::optional<UploadRecord> NextUploadRecord(UploadLog& log) {
 }
 
 std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
+    std::optional<UploadRecord> record;  // the one object returned: built in the caller's place
     while (RecordAhead(log) != nullptr) {
         // The whole records in the buffer that lie within the size last measured are walked
         // in memory; the end test and the next read come only after them.
@@ -173,12 +174,11 @@ std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& to
         log.begin += walked * kUploadRecordSize;
         log.position += walked * kUploadRecordSize;
         if (found) {
-            std::optional<UploadRecord> record(std::in_place);
-            DecodeUploadRecordInto(first + i * kUploadRecordSize, *record);
+            DecodeUploadRecordInto(first + i * kUploadRecordSize, record.emplace());
             return record;
         }
     }
-    return std::nullopt;
+    return record;
 }
 
 bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {
