@@ -1,5 +1,5 @@
 # The libFuzzer targets (clang, with ASan and UBSan) built in build-fuzz/ (preset fuzz) and
-# run all four at once for FUZZ_SECONDS each (60 by default), starting from the seed corpora
+# run all five at once for FUZZ_SECONDS each (60 by default), starting from the seed corpora
 # in fuzz/corpus; what they find is kept in a scratch corpus, not in the repository. A
 # longer run: docs/reliability.md.
 set -euo pipefail
@@ -7,7 +7,7 @@ source .ci/lib.sh
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" clang libclang-rt-dev
 seconds="${FUZZ_SECONDS:-60}"
 timed cmake --workflow --preset fuzz
-targets=(fuzz_header fuzz_records fuzz_text fuzz_screen)
+targets=(fuzz_header fuzz_records fuzz_text fuzz_screen fuzz_names)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "${scratch}"' EXIT

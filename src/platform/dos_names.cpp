@@ -65,6 +65,8 @@ bool WildMatch(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
+bool HasWildcards(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c == '?' || c == '*'; });
+}
 
 }  // namespace os

@@ -2,6 +2,8 @@
 // it has read of the disk belongs to the resolver object, not to the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +83,73 @@ TEST_F(NameResolverTest, AnyEntryMatchingTheLastComponentIsPresent) {
         os::NameResolver names;
         EXPECT_EQ(os::EntryPresent(names, Dos(c.dos)), c.present) << c.dos;
     }
+}
+
+// One resolver for a run of names in and out of several folders, in each spelling: the
+// folder of one name must not stand in for another's, whatever came before.
+TEST_F(NameResolverTest, ARunOfNamesFindsEachInItsOwnFolder) {
+    Touch("FILES/GAME.ZIP");
+    Touch("FILES/SUB/DOC.TXT");
+    Touch("up/a.zip");
+    Touch("TOP.TXT");
+    struct Case {
+        std::string dos;
+        std::string path;
+        bool present;
+    };
+    const Case cases[] = {
+        {"FILES\\GAME.ZIP", "FILES/GAME.ZIP", true},
+        {"files\\game.zip", "FILES/GAME.ZIP", true},
+        {"UP\\A.ZIP", "up/a.zip", true},
+        {"FILES\\A.ZIP", "FILES/A.ZIP", false},
+        {"files\\sub\\doc.txt", "FILES/SUB/DOC.TXT", true},
+        {"FILES\\SUB/DOC.TXT", "FILES/SUB/DOC.TXT", true},
+        {"FILES\\sub/doc.txt", "FILES/SUB/DOC.TXT", true},  // a slash parts the folders here as well
+        {"top.txt", "TOP.TXT", true},
+        {"files\\GAME.ZIP", "FILES/GAME.ZIP", true},
+        {"up\\GAME.ZIP", "up/GAME.ZIP", false},
+    };
+    os::NameResolver names;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            std::string dos = c.dos.find('\\') == std::string::npos && c.dos.find('/') == std::string::npos
+                                  ? root_.string() + "/" + c.dos
+                                  : Dos(c.dos);
+            EXPECT_EQ(os::ResolveName(names, dos).path, Native(c.path)) << c.dos << ", pass " << pass;
+            EXPECT_EQ(os::EntryPresent(names, dos), c.present) << c.dos << ", pass " << pass;
+        }
+    }
+}
+
+// A folder of more names than one block of the listing holds, several in two spellings, and
+// names noted as created until the listing's table has grown: each name is found exactly,
+// else as the smallest spelling equal to it ignoring case, and no other name is found.
+TEST_F(NameResolverTest, ACrowdedFolderFindsEveryNameItHolds) {
+    const int kFiles = 1000;  // with the spellings in lower case, the table holds 4096
+    auto name = [](int i, bool lower) {
+        std::string n = "Upload-" + std::to_string(i) + "-" + std::string(20, 'N') + ".ZIP";
+        if (lower) std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+        return n;
+    };
+    for (int i = 0; i < kFiles; ++i) Touch("CROWD/" + name(i, false));
+    for (int i = 0; i < kFiles; i += 7) Touch("CROWD/" + name(i, true));
+    os::NameResolver names;
+    EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\NONE.ZIP")));  // lists CROWD
+    for (int i = kFiles; i < 2 * kFiles; ++i) {                     // past 2048: the table grows
+        Touch("CROWD/" + name(i, false));
+        os::NoteCreated(names, os::NativeName{Native("CROWD"), Native("CROWD/" + name(i, false))});
+    }
+    for (int i = 0; i < 2 * kFiles; ++i) {
+        std::string upper = name(i, false), lower = name(i, true), other = upper;
+        other[0] = 'u';  // a third spelling, on disk for none
+        EXPECT_EQ(os::ResolveName(names, Dos("CROWD\\" + upper)).path, Native("CROWD/" + upper)) << i;
+        std::string expected = i < kFiles && i % 7 == 0 ? lower : upper;  // as written when it exists
+        EXPECT_EQ(os::ResolveName(names, Dos("CROWD\\" + lower)).path, Native("CROWD/" + expected)) << i;
+        EXPECT_EQ(os::ResolveName(names, Dos("crowd\\" + other)).path, Native("CROWD/" + upper)) << i;
+        EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\" + upper + "X"))) << i;
+    }
+    EXPECT_TRUE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-1999-*.ZIP")));
+    EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-2000-*")));
 }
 
 }  // namespace
