@@ -1,0 +1,80 @@
+// The lock and the staging folder on POSIX systems, where anyone who may write the bulletin's
+// folder can remove or rename what is in it: a lock file removed while held is taken again,
+// and glimlist's name for the staging bulletin leads into the folder however it is renamed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/refresh_seam.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when the descriptor and the name lead to one file.
+bool Same(std::intptr_t fd, const fs::path& name) {
+    struct stat a, b;
+    return fstat(static_cast<int>(fd), &a) == 0 && stat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+TEST(StagingPosix, ALockWhoseFileWasRemovedIsTakenAgainWhereTheNameLeadsNow) {
+    ScratchFolder scratch("glimlock-");
+    const fs::path lock = scratch.path / "NEWS.lck";
+    const std::string dos = scratch.path.string() + "\\NEWS.lck";
+    os::NameResolver names;
+    os::Staging first, second;
+    ASSERT_EQ(os::LockBulletin(names, dos, first), 0) << first.reason;
+    EXPECT_EQ(os::KeepLock(first), 0);
+    EXPECT_TRUE(Same(first.lock, lock)) << "nothing changed: the same lock";
+    ASSERT_EQ(fs::remove(lock), true);
+    // Another refresh finds no lock file, makes one and takes its lock at once.
+    ASSERT_EQ(os::LockBulletin(names, dos, second), 0) << second.reason;
+    EXPECT_TRUE(Same(second.lock, lock));
+    EXPECT_FALSE(Same(first.lock, lock));
+    os::UnlockBulletin(second);
+    // The first finds its lock file gone and takes the lock of the one there now.
+    EXPECT_EQ(os::KeepLock(first), 0) << first.reason;
+    EXPECT_TRUE(Same(first.lock, lock));
+    int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock at the name is not held";
+    close(other);
+    os::UnlockBulletin(first);
+}
+
+TEST(StagingPosix, GlimlistsNameForTheBulletinLeadsIntoTheFolderItselfWhateverItIsRenamedTo) {
+    ScratchFolder scratch("glimfold-");
+    os::NameResolver names;
+    os::Staging staging;
+    ASSERT_EQ(os::CreateStaging(names, scratch.path.string() + "\\NEWS", staging), 0) << staging.reason;
+    struct stat st;
+    ASSERT_EQ(stat(staging.folderPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(staging.forProgram.rfind("/proc/self/fd/", 0), 0u) << staging.forProgram;
+    // Renamed away, and a folder of someone else's at its name: the name still leads to it.
+    const fs::path moved = scratch.path / "moved";
+    fs::rename(staging.folderPath, moved);
+    fs::create_directories(staging.folderPath);
+    std::ofstream(staging.forProgram, std::ios::binary) << "BULLETIN\r\n";
+    EXPECT_TRUE(fs::exists(moved / "NEW"));
+    EXPECT_FALSE(fs::exists(fs::path(staging.folderPath) / "NEW"));
+    bool ours = false;
+    std::uint64_t size = 0;
+    std::string tail;
+    EXPECT_EQ(os::InspectStaging(staging, 3, ours, size, tail), 0);
+    EXPECT_TRUE(ours);
+    EXPECT_EQ(size, 10u);
+    os::DiscardStaging(staging);
+    EXPECT_FALSE(fs::exists(moved / "NEW"));
+    EXPECT_TRUE(fs::is_directory(staging.folderPath)) << "someone else's folder stays";
+}
+
+}  // namespace
