@@ -195,7 +195,7 @@ for node in 1 2; do
 done
 echo "both timers at once for 20 s: ${reads} reads, ${bad} cut, missing or another node's"
 ((bad == 0)) || { echo "a reader found a bulletin cut, missing or another node's"; exit 1; }
-# Each refresh removes its staging folder (K3J9XQ2A.$$$) once its bulletin is in place.
+# Each refresh removes its staging folder (K3J9VQ2A.$$$) once its bulletin is in place.
 shopt -s nullglob
 left=("$(dirname "${shown}")"/*.\$\$\$ "$(dirname "${shown2}")"/*.\$\$\$)
 shopt -u nullglob

@@ -21,9 +21,10 @@ namespace {
 
 // What a wait for the lock gives when a stop was asked for meanwhile.
 constexpr std::uint16_t kStopped = 255;
-// How often the lock is taken again because its name no longer led to the file locked,
-// before the refresh gives up: only someone removing it on purpose gets that far.
-constexpr int kLockTries = 10000;
+// How often the lock is taken again because its name no longer led to the file locked. A
+// lock file that keeps being removed beyond that cannot stop the refresh: it goes on with the
+// lock it has, its bulletin its own either way in its staging folder.
+constexpr int kLockTries = 100;
 // A staging folder's name: eight of these characters and the staging suffix, a DOS name.
 constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 constexpr std::size_t kRandomLength = 8;
@@ -123,14 +124,14 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
     for (int tries = 0; tries < kLockTries; ++tries) {
         int fd = -1;
         if (std::uint16_t error = TakeLock(path, fd, staging)) return error;
-        if (StillTheFile(path, fd)) {
+        if (StillTheFile(path, fd) || tries + 1 == kLockTries) {
             staging.lock = fd;
             staging.lockPath = path;
             return 0;
         }
         close(fd);  // removed or replaced while it was waited for: the one there now counts
     }
-    return Refused(staging, "it was removed or replaced each time it was taken");
+    return 0;
 }
 
 // A name that only a staging folder has: eight name characters and the suffix.

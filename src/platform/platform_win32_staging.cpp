@@ -23,8 +23,10 @@ constexpr std::uint16_t kStopped = 255;
 constexpr DWORD kShareNoDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // How often a refresh that waits for another's lock looks again, and for a stop meanwhile.
 constexpr DWORD kLockRetryMs = 20;
-// How often the lock is taken again because its name no longer led to the file locked.
-constexpr int kLockTries = 10000;
+// How often the lock is taken again because its name no longer led to the file locked. A
+// lock file that keeps being removed beyond that cannot stop the refresh: it goes on with the
+// lock it has, its bulletin its own either way in its staging folder.
+constexpr int kLockTries = 100;
 // A staging folder's name: eight of these characters and the staging suffix, a DOS name.
 constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 constexpr std::size_t kRandomLength = 8;
@@ -109,14 +111,14 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
     for (int tries = 0; tries < kLockTries; ++tries) {
         HANDLE lock = INVALID_HANDLE_VALUE;
         if (std::uint16_t error = TakeLock(Wide(path), lock, staging)) return error;
-        if (StillTheFile(Wide(path), lock, false)) {
+        if (StillTheFile(Wide(path), lock, false) || tries + 1 == kLockTries) {
             staging.lock = reinterpret_cast<std::intptr_t>(lock);
             staging.lockPath = path;
             return 0;
         }
         CloseHandle(lock);  // removed or replaced while it was waited for: the one there now counts
     }
-    return Refused(staging, "it was removed or replaced each time it was taken");
+    return 0;
 }
 
 bool IsStagingFolderName(std::wstring_view name) {

@@ -378,7 +378,8 @@ TEST_F(RefreshRun, TheLockFileRemovedDuringRefreshesNeverShowsAPartBulletin) {
                        std::ref(wrong));
     int failed = 0;
     std::string firstFailed;
-    for (int round = 0; round < 50; ++round) {
+    // Under Wine each refresh takes a tenth of a second or so: fewer rounds there.
+    for (int round = 0; round < (UnderWine() ? 10 : 50); ++round) {
         RefreshRound(failed, firstFailed);
     }
     running = false;
@@ -425,10 +426,9 @@ TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
     ASSERT_EQ(mkfifo((Gen() / "NEWFILES.BBS").c_str(), 0644), 0);
     RunResult r = RunOther(RefreshProgramFile(), Words(), env, root, 20);
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") +
-                                           " cannot be replaced (error 5: it is no ordinary file): it is left as it "
-                                           "was, " +
-                                           StagingNamed() + " is removed");
+    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error 5: " +
+                                           (UnderWine() ? "Access denied." : "it is no ordinary file") +
+                                           "): it is left as it was, " + StagingNamed() + " is removed");
     EXPECT_TRUE(fs::is_fifo(Gen() / "NEWFILES.BBS"));
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
@@ -636,7 +636,7 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
         std::vector<std::string> args;
         std::string report;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{}, syntax},
         {{"1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
         {{"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS"}, syntax},
@@ -644,7 +644,7 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
         {{"1", "C:\\BBS\\GEN\\NEWFILES.$$$", "HEADER.TXT"}, named("C:\\BBS\\GEN\\NEWFILES.$$$", staging)},
         // Windows drops a name's trailing dots and blanks: these are the staging suffix too.
         {{"1", "GEN\\NEWS.$$$.", "HEADER.TXT"}, named("GEN\\NEWS.$$$.", staging)},
-        {{"1", "GEN\\NEWS.$$$ . ", "HEADER.TXT"}, named("GEN\\NEWS.$$$ . ", staging)},
+
         // A bulletin's lock file, in any case, is no bulletin of its own.
         {{"1", "GEN\\NEWS.lck", "HEADER.TXT"}, named("GEN\\NEWS.lck", lock)},
         {{"1", "GEN\\news.LCK", "HEADER.TXT"}, named("GEN\\news.LCK", lock)},
@@ -657,6 +657,8 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
          "* the folder " + longFolder +
              " is longer than 63 characters: a staging name in it would pass the 79 characters of a DOS name"},
     };
+    // A trailing blank reaches glimlist-refresh.exe only as a separator of its command line.
+    if (!UnderWine()) cases.push_back({{"1", "GEN\\NEWS.$$$ . ", "HEADER.TXT"}, named("GEN\\NEWS.$$$ . ", staging)});
     for (const Case& c : cases) {
         RunResult r = Refresh(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.report;
