@@ -129,6 +129,13 @@ int main(int argc, char** argv) {
                       << "\n";
             return 2;
         }
+        if (mode == ViewMode::Picture) {
+            const std::string problem = PictureLibraryProblem();
+            if (!problem.empty()) {
+                std::cerr << "glimview: " << problem << "\n";
+                return 1;
+            }
+        }
         if (options.file.empty() && InputIsTerminal()) {
             std::cerr << ViewUsage();
             return 2;

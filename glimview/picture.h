@@ -1,6 +1,6 @@
 // glimview's pictures: a bulletin's ANSI art drawn as a caller's 80-column screen in the PC
-// font, as a PNG file. Debian's libansilove draws them where this build has it; a build
-// without it (the Windows one among them) has no pictures.
+// font, as a PNG file. Debian's libansilove draws them where this build has it, loaded only
+// for a picture; a build without it (the Windows one among them) has no pictures.
 #pragma once
 
 #include <string>
@@ -8,6 +8,10 @@
 
 // True when this build of glimview can draw pictures.
 bool PicturesAvailable();
+
+// Why no picture can be drawn now, "" when one can: the library that draws them is loaded
+// here, not at start, and may be missing from this system.
+std::string PictureLibraryProblem();
 
 // The bytes of a PNG of the ANSI art as an 80-column screen in the PC's code page 437 font,
 // 8 by 16 pixels a character, a blinking background shown bright; std::runtime_error when

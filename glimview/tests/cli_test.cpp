@@ -362,6 +362,20 @@ TEST_F(GlimviewCli, EveryReadFailureExitsWithOne) {
     }
 }
 
+// libansilove, and the image codecs it brings, is loaded for a picture alone: every other
+// output starts without them. The system's loader says what it loads (LD_DEBUG=files).
+TEST_F(GlimviewCli, OnlyAPictureLoadsLibansilove) {
+    env["LD_DEBUG"] = "files";
+    const std::string file = (dir / "NEWFILES.BBS").string();
+    for (const std::string& output : AllOutputs()) {
+        const RunResult run = View({output, file}, Stdout::Pipe);
+        if (run.err.find("file=") == std::string::npos)
+            GTEST_SKIP() << "this system's loader does not say what it loads";
+        EXPECT_EQ(run.exitCode, 0) << output;
+        EXPECT_EQ(run.err.find("libansilove") != std::string::npos, output == "--png") << output;
+    }
+}
+
 // The usage text offers --png only where this build draws pictures, on --help and after a
 // wrong word alike.
 TEST_F(GlimviewCli, UsageOffersPngOnlyWhereItIsDrawn) {
