@@ -1,7 +1,8 @@
 // glimlist-naive NODE OUTFILE HEADERFILE: the plain way to make the same bulletin, for the
 // benchmark to compare against. It walks the upload log one record at a time (a size test
 // and a 151-byte read for each record), picks today's records the same way and tests each
-// file with one lstat of its path, with no directory listings and no case resolution.
+// file with one lstat of its path, with no directory listings and no case resolution. Its
+// console shows glimlist's progress line and "Done", without the banner.
 // On a host whose names are spelled on disk as in the log, its bulletin equals glimlist's.
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     Bulletin bulletin;
     CreateBulletin(bulletin, words[1]);
     CopyHeader(bulletin, words[2]);
+    Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);
 
     std::uint64_t position = 0;
     for (;;) {
@@ -74,5 +76,6 @@ int main(int argc, char** argv) {
     WriteStatisticsBlock(bulletin, config.StatsDir, words[0], TrailerLine);
     CloseBulletin(bulletin);
     Check(os::CloseOpenFile(log), site::kLogClose);
+    Check(ConsoleWriteLine("Done"), site::kDone);
     EndRun(0);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: writes a host whose nodes hold a long upload log and a crowded upload
 # directory, then times glimlist side by side with cat of the same log and with the plain
-# per-record peer (glimlist-naive), and prints medians, peak RSS and the ratios.
+# per-record peer (glimlist-naive), and prints medians, peak RSS and the ratios. Then the
+# limits: a folder crowded with entries, a busy day, a log cut while it is read (how the
+# runs end) and glimview's start-up beside glimlist's.
 #
 #   bash bench/run.sh [--small | --scaling] [BUILD_DIR]   BUILD_DIR: a build of glimlist (default: build)
 #
@@ -30,8 +32,10 @@ done
 
 if ((small)); then
   records=20000 today=100 crowd=1000 runs=3 naive_runs=1 rounds=3 rss_runs=3
+  folder=5000 busy=5000 cut_records=200000 cut_ms=2 cut_runs=2 start_runs=20
 else
   records=1000000 today=100 crowd=10000 runs=5 naive_runs=1 rounds=11 rss_runs=5
+  folder=200000 busy=200000 cut_records=5000000 cut_ms=30 cut_runs=10 start_runs=200
 fi
 
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/glimlist-bench.XXXXXX")
@@ -190,3 +194,48 @@ awk -v cat="${cat_ms}" -v glim="${glim_ms}" -v naive="${naive_ms}" -v exact="${e
     printf "  %-34s %10.2f   target <= 2%s\n", "other case / exact case", me, verdict(me <= 2)
     printf "  %-34s %10d   target <= 1024 KiB%s\n", "peak RSS growth, long log", rl - re, verdict(rl - re <= 1024)
   }'
+
+# At the limits. Node 5: a folder of FOLDER entries and as many of today's uploads, every one
+# gone (each is looked for in the folder's listing); node 6: as many of today's uploads in a
+# folder of 100 entries, every one gone; node 7: a long log, cut to ten records while it is
+# read. Each is timed against the peer in rounds, as above.
+"${gen}" "${work}" --node 5 --records "${folder}" --today "${folder}" --present 0 --dir-files "${folder}"
+"${gen}" "${work}" --node 6 --records "${busy}" --today "${busy}" --present 0 --dir-files 100
+same_bulletin 5
+same_bulletin 6
+: >limits  # per round: crowded glimlist, peer; busy glimlist, peer (ms)
+for ((r = 0; r < 3; r++)); do
+  crowded=$(timed 3 1 "${glim} 5 OUT5.TXT HEADER.ANS" "${naive} 5 NAIVE5.TXT HEADER.ANS")
+  busy_day=$(timed 3 1 "${glim} 6 OUT6.TXT HEADER.ANS" "${naive} 6 NAIVE6.TXT HEADER.ANS")
+  echo "${crowded} ${busy_day}" >>limits
+done
+peak() {  # peak PROGRAM NODE: peak RSS in KiB, median of a few runs
+  local i
+  for ((i = 0; i < rss_runs; i++)); do
+    /usr/bin/time -f %M -o rss.one "$1" "$2" OUT.TXT HEADER.ANS >/dev/null
+    cat rss.one
+  done | median
+}
+# shellcheck disable=SC2016  # the columns are awk expressions, for awk to expand
+awk -v g5="$(column_median '$1' limits)" -v n5="$(column_median '$2' limits)" -v r5="$(column_median '$2 / $1' limits)" \
+  -v g6="$(column_median '$3' limits)" -v n6="$(column_median '$4' limits)" -v r6="$(column_median '$4 / $3' limits)" \
+  -v m5="$(peak "${glim}" 5)" -v p5="$(peak "${naive}" 5)" -v folder="${folder}" -v busy="${busy}" -v small="${small}" '
+  function verdict(ok) { return small ? "" : (ok ? "  met" : "  MISSED") }
+  BEGIN {
+    printf "a crowded folder: %d entries, as many of today'"'"'s uploads, every one gone\n", folder
+    printf "  %-34s %10.1f ms   peak RSS %7d KiB   target <= 16384 KiB%s\n", "glimlist", g5, m5, verdict(m5 <= 16384)
+    printf "  %-34s %10.1f ms   peak RSS %7d KiB\n", "naive per-record peer", n5, p5
+    printf "  %-34s %10.2f   target >= 2%s\n", "naive peer / glimlist", r5, verdict(r5 >= 2)
+    printf "a busy day: %d of today'"'"'s uploads in a folder of 100 entries\n", busy
+    printf "  %-34s %10.1f ms\n", "glimlist", g6
+    printf "  %-34s %10.1f ms\n", "naive per-record peer", n6
+    printf "  %-34s %10.2f   target >= 10%s\n", "naive peer / glimlist", r6, verdict(r6 >= 10)
+  }'
+rm -rf c/FILES/NEW5 c/FILES/NEW6
+
+"${gen}" "${work}" --node 7 --records "${cut_records}" --today "${today}"
+"${build}/bench/glimlist-cutlog" c/BBS/NODE7/UPLOAD.DAT 10 "${cut_ms}" "${cut_runs}" 7 "${glim}" "${naive}"
+rm -f c/BBS/NODE7/UPLOAD.DAT
+((small)) || echo "  target: glimlist ends with 0 and Done in at least 8 of 10 runs"
+
+bash "${bench}/startup-glimview.sh" "${build}" "${start_runs}"
