@@ -137,7 +137,7 @@ void AddEntry(DirectoryListing& listing, std::string_view name) {
 // equal to it ignoring ASCII case; "" if none.
 std::string LookUp(const DirectoryListing& listing, std::string_view name) {
     if (listing.count == 0) return std::string();
-    std::uint64_t hash = FoldedHash(name);
+    std::uint32_t hash = FoldedHash(name);
     std::size_t mask = listing.table.size() - 1;
     std::string_view smallest;
     bool found = false;
