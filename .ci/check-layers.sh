@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every include between the folders of src/ points down the house:
 #   sample_host -> refresh -> driver -> bulletin -> host -> report -> text -> platform
-# A file may include its own folder and any folder below it, never one above.
+# A file may include its own folder and any folder below it, never one above, and every
+# quoted include names a file of src/: shipped code never reaches into tests/ or bench/.
 # Usage: check-layers.sh <src dir>
 set -euo pipefail
 src=${1:?usage: check-layers.sh <src dir>}
@@ -28,5 +29,12 @@ for dir in "${src}"/*/; do
       bad=1
     fi
   done < <(grep -rnE '^#include "[a-z_]+/' "${dir}" || true)
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${text}")
+    if [[ ! -f ${src}/${target} ]]; then
+      echo "${file#"${src}"/}:${line}: includes ${target}, which is no file of src/"
+      bad=1
+    fi
+  done < <(grep -rnE '^#include "' "${dir}" || true)
 done
 exit "${bad}"

@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_fixture.h"
+#include "sample_host/host_writer.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool TodayPresent(const BenchHost& host, long i) {
 void WriteLog(const BenchHost& host, const std::string& newDir, const fs::path& file) {
     const std::string today = TodayForHost();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    std::vector<FixtureUpload> chunk;
+    std::vector<HostUpload> chunk;
     long todaySeen = 0;
     for (long r = 0; r < host.records; ++r) {
         // Record r is today's when it starts a new share of the log: T of them, evenly spread.
@@ -159,20 +159,20 @@ void WriteUploadDirectory(const BenchHost& host, const fs::path& c) {
     long written = 0;
     for (long i = 0; i < host.today; ++i) {
         if (!TodayPresent(host, i)) continue;
-        WriteFixtureFile(dir / Numbered(host.mismatch ? "up%06ld.zip" : "UP%06ld.ZIP", i), "");
+        WriteHostFile(dir / Numbered(host.mismatch ? "up%06ld.zip" : "UP%06ld.ZIP", i), "");
         ++written;
     }
     long dirFiles = host.dirFiles < 0 ? host.today : host.dirFiles;
     for (long i = 0; written < dirFiles; ++i, ++written) {
-        WriteFixtureFile(dir / Numbered(host.mismatch ? "fill%06ld.zip" : "FILL%06ld.ZIP", i), "");
+        WriteHostFile(dir / Numbered(host.mismatch ? "fill%06ld.zip" : "FILL%06ld.ZIP", i), "");
     }
 }
 
 void WriteBenchHost(const BenchHost& host) {
     const fs::path c = host.root / "c";
     const std::string nodeDir = Numbered("NODE%ld", host.node);
-    WriteFixtureFile(c / "BBS" / Numbered("CONFIG.%ld", host.node),
-                     ConfigBytes("C:\\BBS\\" + nodeDir, "C:\\BBS\\" + nodeDir));
+    WriteHostFile(c / "BBS" / Numbered("CONFIG.%ld", host.node),
+                  ConfigBytes("C:\\BBS\\" + nodeDir, "C:\\BBS\\" + nodeDir));
     fs::create_directories(c / "BBS" / nodeDir);
     WriteLog(host, Numbered("C:\\FILES\\NEW%ld\\", host.node), c / "BBS" / nodeDir / "UPLOAD.DAT");
     WriteUploadDirectory(host, c);
@@ -182,8 +182,8 @@ void WriteBenchHost(const BenchHost& host) {
     stats.TodayCps = 3100;
     stats.RecordFilesUp = 30000;
     stats.RecordBytesUp = 987654321;
-    WriteFixtureFile(c / "BBS" / nodeDir / Numbered("BBS%ld.DAT", host.node), StatsBytes(stats));
-    WriteFixtureFile(host.root / "HEADER.ANS", "@X1FTODAY'S NEW UPLOADS@X07\r\n");
+    WriteHostFile(c / "BBS" / nodeDir / Numbered("BBS%ld.DAT", host.node), StatsBytes(stats));
+    WriteHostFile(host.root / "HEADER.ANS", "@X1FTODAY'S NEW UPLOADS@X07\r\n");
 }
 
 // Adds count of today's uploads to the log, each in its own open, write and close.
@@ -191,7 +191,7 @@ void AppendUploads(const fs::path& log, const std::string& stem, long count, lon
     const std::string today = TodayForHost();
     for (long i = 1; i <= count; ++i) {
         if (i > 1 && pause > 0) std::this_thread::sleep_for(std::chrono::microseconds(pause));
-        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + stem + Numbered("%04ld", i) + ".ZIP", today}}));
+        AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + stem + Numbered("%04ld", i) + ".ZIP", today}}));
     }
 }
 

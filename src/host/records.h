@@ -1,5 +1,5 @@
 // The host's fixed-size record layouts, decoded from raw bytes: explicit offsets,
-// little-endian counters. (Encoding them, for fixtures and the sample host, is in tests/fixture/.)
+// little-endian counters. (Encoding them, for the sample host and the tests, is in sample_host/.)
 #pragma once
 
 #include <cstddef>

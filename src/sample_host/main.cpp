@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host_fixture.h"
+#include "sample_host/host_writer.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void AddUpload(const std::filesystem::path& dir, const std::string& name) {
     if (!std::filesystem::is_regular_file(log)) {
         throw std::runtime_error("no sample host in " + dir.string() + ": " + log.string() + " is missing");
     }
-    WriteFixtureFile(dir / "c" / "FILES" / "NEW" / name, "sample upload\r\n");
-    AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + name, TodayForHost()}}));
+    WriteHostFile(dir / "c" / "FILES" / "NEW" / name, "sample upload\r\n");
+    AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + name, TodayForHost()}}));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class ListingRun : public HostTest {};
 TEST_F(ListingRun, WrapsAndCentresTodaysUploads) {
     for (const ListingCase& c : ListingCases()) {
         fs::remove_all(C() / "FILES");
-        std::vector<FixtureUpload> log;
+        std::vector<HostUpload> log;
         for (const Upload& u : c.uploads) {
             log.push_back({"C:\\FILES\\" + u.name, Today()});
             log.push_back({"C:\\FILES\\" + u.name, "01-01-80"});  // not today: passed over
@@ -256,7 +256,7 @@ TEST_F(StatisticsRun, AFailingStatisticsFileEndsTheRunAfterTheListing) {
         Write("HEADER.TXT", "HEADER\r\n");
         const fs::path stats = C() / "BBS" / "STATS" / "BBS1.DAT";
         fs::create_directories(stats.parent_path());
-        if (c.bytes >= 0) WriteFixtureFile(stats, StatsBytes({}).substr(0, static_cast<std::size_t>(c.bytes)));
+        if (c.bytes >= 0) WriteHostFile(stats, StatsBytes({}).substr(0, static_cast<std::size_t>(c.bytes)));
         if (c.bytes == -2) fs::create_directories(stats);
         if (c.readOnly) fs::permissions(stats, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         RunResult r = RunWords();

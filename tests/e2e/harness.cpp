@@ -462,20 +462,20 @@ void HostTest::TearDown() {
 }
 
 void HostTest::WriteConfig(const std::string& node, const std::string& uploadDir, const std::string& statsDir) {
-    WriteFixtureFile(C() / "BBS" / ("CONFIG." + node), ConfigBytes(uploadDir, statsDir));
+    WriteHostFile(C() / "BBS" / ("CONFIG." + node), ConfigBytes(uploadDir, statsDir));
 }
 
-void HostTest::WriteLog(const std::vector<FixtureUpload>& uploads, const std::string& tail) {
-    WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes(uploads) + tail);
+void HostTest::WriteLog(const std::vector<HostUpload>& uploads, const std::string& tail) {
+    WriteHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes(uploads) + tail);
 }
 
 void HostTest::WriteStats(const NodeStatsRecord& stats, const std::string& node) {
-    WriteFixtureFile(C() / "BBS" / "STATS" / ("BBS" + node + ".DAT"), StatsBytes(stats));
+    WriteHostFile(C() / "BBS" / "STATS" / ("BBS" + node + ".DAT"), StatsBytes(stats));
 }
 
-void HostTest::Write(const fs::path& relative, const std::string& bytes) { WriteFixtureFile(root / relative, bytes); }
+void HostTest::Write(const fs::path& relative, const std::string& bytes) { WriteHostFile(root / relative, bytes); }
 
-void HostTest::WriteHost(const std::vector<FixtureUpload>& uploads, const std::string& header) {
+void HostTest::WriteHost(const std::vector<HostUpload>& uploads, const std::string& header) {
     WriteConfig();
     WriteLog(uploads);
     WriteStats();

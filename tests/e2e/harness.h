@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "sample_host/host_writer.h"
 
 namespace e2e {
 
@@ -170,13 +170,13 @@ class HostTest : public ::testing::Test {
     void WriteConfig(const std::string& node = "1", const std::string& uploadDir = "C:\\BBS\\LOGS",
                      const std::string& statsDir = "C:\\BBS\\STATS");
     // Writes the upload log with the records and any bytes after them.
-    void WriteLog(const std::vector<FixtureUpload>& uploads, const std::string& tail = "");
+    void WriteLog(const std::vector<HostUpload>& uploads, const std::string& tail = "");
     // Writes Bbs<node>.Dat (as BBS<node>.DAT) with the counters.
     void WriteStats(const NodeStatsRecord& stats = {}, const std::string& node = "1");
     // Writes a file under root.
     void Write(const fs::path& relative, const std::string& bytes);
     // A whole normal host: configuration, the log, zero statistics and HEADER.TXT.
-    void WriteHost(const std::vector<FixtureUpload>& uploads = {}, const std::string& header = "HEADER\r\n");
+    void WriteHost(const std::vector<HostUpload>& uploads = {}, const std::string& header = "HEADER\r\n");
     // Runs glimlist in root with the words (default node 1, BULLETIN.TXT, HEADER.TXT).
     RunResult RunWords(const std::vector<std::string>& words = {"1", "BULLETIN.TXT", "HEADER.TXT"},
                        Stdout mode = Stdout::File);

@@ -71,7 +71,7 @@ TEST_P(ConfigFailureRun, ReportsOnALineOfItsOwnAndCreatesNothing) {
     Write("HEADER.TXT", "HEADER\r\n");
     const fs::path config = C() / "BBS" / "CONFIG.1";
     if (c.configBytes >= 0)
-        WriteFixtureFile(
+        WriteHostFile(
             config, ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS").substr(0, static_cast<std::size_t>(c.configBytes)));
     if (c.configBytes == -2) fs::create_directories(config);
     if (c.readOnly) fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -102,7 +102,7 @@ class ConfigRun : public HostTest {};
 
 TEST_F(ConfigRun, ReadsTheFirst10000BytesOnly) {
     WriteHost();
-    WriteFixtureFile(C() / "BBS" / "CONFIG.1", ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS") + "more bytes");
+    WriteHostFile(C() / "BBS" / "CONFIG.1", ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS") + "more bytes");
     RunResult r = RunWords();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, NormalConsole());
@@ -163,8 +163,7 @@ TEST_F(UploadLogRun, APartialLastRecordEndsTheRunAfterTheWholeOnes) {
     };
     for (Case c : {Case{"three records and 20 bytes", 3, 20}, Case{"20 bytes", 0, 20}, Case{"150 bytes", 0, 150},
                    Case{"a record and 150 bytes", 1, 150}}) {
-        std::vector<FixtureUpload> uploads(static_cast<std::size_t>(c.records),
-                                           FixtureUpload{"C:\\FILES\\A.ZIP", Today()});
+        std::vector<HostUpload> uploads(static_cast<std::size_t>(c.records), HostUpload{"C:\\FILES\\A.ZIP", Today()});
         WriteLog(uploads, std::string(c.tail, 'x'));
         RunResult r = RunWords();
         EXPECT_EQ(r.exitCode, 100) << c.name;
@@ -196,7 +195,7 @@ TEST_F(UploadLogRun, PresenceOfTheUploadedFiles) {
         {"C:\\FILES\\*.ZIP", "@X07"},       {"C:\\FILES\\H?RE.ZIP", "@X07"}, {"C:\\FILES\\*.ARJ", "@X05"},
         {"C:\\FILES\\HERE.ZIP\\X", "@X05"}, {"C:\\NODIR\\HERE.ZIP", "@X05"}, {"E:\\NODRIVE\\HERE.ZIP", "@X05"},
     };
-    std::vector<FixtureUpload> uploads;
+    std::vector<HostUpload> uploads;
     for (const Case& c : cases) {
         uploads.push_back({c.path, Today()});
         uploads.push_back({c.path, "01-01-80"});  // not today: passed over
@@ -247,11 +246,11 @@ class DosNamesRun : public HostTest {};
 // on this machine may be spelled in any case.
 TEST_F(DosNamesRun, FindsTheHostsFilesWhateverTheirCaseAndDrive) {
     fs::remove_all(C() / "BBS");
-    WriteFixtureFile(C() / "bbs" / "config.1", ConfigBytes("c:\\Bbs\\Logs", "D:\\STATS"));
-    WriteFixtureFile(
+    WriteHostFile(C() / "bbs" / "config.1", ConfigBytes("c:\\Bbs\\Logs", "D:\\STATS"));
+    WriteHostFile(
         C() / "bbs" / "LOGS" / "upload.DAT",
         UploadLogBytes({{"C:\\FILES\\Game.Zip", Today()}, {"d:\\cd\\DOC.TXT", Today()}, {"E:\\CD\\DOC.TXT", Today()}}));
-    WriteFixtureFile(root / "d" / "Stats" / "bbs1.dat", StatsBytes({}));
+    WriteHostFile(root / "d" / "Stats" / "bbs1.dat", StatsBytes({}));
     Write("c/files/GAME.ZIP", "x");
     Write("d/CD/doc.txt", "x");
     Write("header.txt", "HEADER\r\n");
@@ -273,18 +272,18 @@ TEST_F(DosNamesRun, AmongSeveralCaseMatchesTakesTheExactThenTheSmallest) {
     WriteStats();
     Write("HEADER.TXT", "");
     auto log = [&](const std::string& dir, const std::string& file) {
-        WriteFixtureFile(C() / "BBS" / dir / "UPLOAD.DAT", UploadLogBytes({{"C:\\" + file, Today()}}));
+        WriteHostFile(C() / "BBS" / dir / "UPLOAD.DAT", UploadLogBytes({{"C:\\" + file, Today()}}));
     };
     log("BYTE_ORDER", "CONFIG.1");
     log("LOWER", "config.1");
     log("EXACT", "Config.1");
-    WriteFixtureFile(C() / "BBS" / "config.1", ConfigBytes("C:\\BBS\\LOWER", "C:\\BBS\\STATS"));
-    WriteFixtureFile(C() / "BBS" / "CONFIG.1", ConfigBytes("C:\\BBS\\BYTE_ORDER", "C:\\BBS\\STATS"));
+    WriteHostFile(C() / "BBS" / "config.1", ConfigBytes("C:\\BBS\\LOWER", "C:\\BBS\\STATS"));
+    WriteHostFile(C() / "BBS" / "CONFIG.1", ConfigBytes("C:\\BBS\\BYTE_ORDER", "C:\\BBS\\STATS"));
     RunResult r = RunWords();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(Bulletin(), std::string(35, ' ') + "@X05CONFIG.1 \r\n\r\n" + ZeroStatsTail());
 
-    WriteFixtureFile(C() / "BBS" / "Config.1", ConfigBytes("C:\\BBS\\EXACT", "C:\\BBS\\STATS"));
+    WriteHostFile(C() / "BBS" / "Config.1", ConfigBytes("C:\\BBS\\EXACT", "C:\\BBS\\STATS"));
     r = RunWords();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(Bulletin(), std::string(35, ' ') + "@X05Config.1 \r\n\r\n" + ZeroStatsTail());
@@ -306,9 +305,9 @@ TEST_F(DosNamesRun, NodeIsUsedAsTyped) {
 // second statistics line still shows it whole.
 TEST_F(DosNamesRun, NamesAreCutAt79Characters) {
     const std::string node = std::string(60, '7') + std::string(40, '8');
-    WriteFixtureFile(C() / "BBS" / ("CONFIG." + node.substr(0, 65)), ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS"));
+    WriteHostFile(C() / "BBS" / ("CONFIG." + node.substr(0, 65)), ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS"));
     WriteLog({});
-    WriteFixtureFile(C() / "BBS" / "STATS" / ("BBS" + node.substr(0, 63)), StatsBytes({}));
+    WriteHostFile(C() / "BBS" / "STATS" / ("BBS" + node.substr(0, 63)), StatsBytes({}));
     Write("HEADER.TXT", "");
     RunResult r = RunWords({node, "BULLETIN.TXT", "HEADER.TXT"});
     EXPECT_EQ(r.exitCode, 0);

@@ -210,7 +210,7 @@ TEST_F(RefreshRun, ARecordWrittenInPiecesIsListedOnceItIsWhole) {
         ASSERT_TRUE(WaitForTexts(root / "refresh.txt", kAwaitsTheRest, piece, std::chrono::seconds(60)))
             << "piece " << piece << ": " << ReadAll(root / "refresh.txt");
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << "piece " << piece;
-        AppendFixtureFile(log, late.substr(pieces[piece - 1], pieces[piece] - pieces[piece - 1]));
+        AppendHostFile(log, late.substr(pieces[piece - 1], pieces[piece] - pieces[piece - 1]));
     }
     RunResult r = Wait(refresh);
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -683,8 +683,8 @@ TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
     Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
     ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
     for (const char* name : {"FIRST.ZIP", "SECOND.ZIP"}) {
-        AppendFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT",
-                          UploadLogBytes({{std::string("C:\\FILES\\") + name, Today()}}));
+        AppendHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT",
+                       UploadLogBytes({{std::string("C:\\FILES\\") + name, Today()}}));
         EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", name, std::chrono::seconds(5)))
             << name << " is not listed within 5 s: " << ReadAll(Gen() / "NEWFILES.BBS");
     }
@@ -708,7 +708,7 @@ TEST_F(RefreshWatch, FollowsTheLogsFolderRemovedMovedOrReplaced) {
              const std::string log = ReadAll(logs / "UPLOAD.DAT");
              fs::remove_all(logs);
              fs::create_directory(logs);
-             WriteFixtureFile(logs / "UPLOAD.DAT", log);
+             WriteHostFile(logs / "UPLOAD.DAT", log);
          },
          true},
         {"moved away and a new one made",
@@ -750,12 +750,12 @@ TEST_F(RefreshWatch, FollowsTheLogsFolderRemovedMovedOrReplaced) {
         const fs::path bbs = C() / "BBS", logs = bbs / "LOGS";
         c.change(bbs, logs);
         const fs::path log = fs::exists(logs) ? logs / "UPLOAD.DAT" : bbs / "logs" / "UPLOAD.DAT";
-        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\AFTER.ZIP", Today()}}));
+        AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\AFTER.ZIP", Today()}}));
         EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "AFTER.ZIP", std::chrono::seconds(5)))
             << "an upload after the log's folder was " << c.what
             << " is not listed within 5 s: " << ReadAll(root / "watch.txt");
         // A later upload too: the new folder is the one watched.
-        AppendFixtureFile(log, UploadLogBytes({{"C:\\FILES\\LATER.ZIP", Today()}}));
+        AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\LATER.ZIP", Today()}}));
         EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "LATER.ZIP", std::chrono::seconds(5)))
             << "a second upload is not listed within 5 s: " << ReadAll(root / "watch.txt");
         RunResult r = Stop(watch);
@@ -805,7 +805,7 @@ TEST_F(RefreshWatch, AThousandAppendsAreAllListedFromAFewRuns) {
     ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)));
     auto name = [](int i) { return "U" + std::to_string(10000 + i) + ".ZIP"; };
     for (int i = 0; i < 1000; ++i) {
-        AppendFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes({{"C:\\FILES\\" + name(i), Today()}}));
+        AppendHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", UploadLogBytes({{"C:\\FILES\\" + name(i), Today()}}));
     }
     EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", name(999), std::chrono::seconds(60)));
     RunResult r = Stop(watch);

@@ -173,7 +173,7 @@ TEST_F(TodayStampRun, ListsTheUploadsOfTheDateTheClockGives) {
     env["LD_PRELOAD"] = faketime;
     env["TZ"] = "UTC";
     for (const Case& c : cases) {
-        std::vector<FixtureUpload> uploads;
+        std::vector<HostUpload> uploads;
         for (const std::string& other : c.notToday) uploads.push_back({"C:\\FILES\\OTHER.ZIP", other});
         uploads.push_back({"C:\\FILES\\TODAY.ZIP", c.stamp});
         WriteHost(uploads, "");

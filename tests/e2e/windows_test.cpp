@@ -97,7 +97,7 @@ TEST_F(WindowsTest, NamesAreOemCodePageBytes) {
 // Wine hands SIGINT to the program as Ctrl-C. The run is held in the listing by a long log
 // of today's uploads; the console, redirected and so buffered, must still come out.
 TEST_F(WindowsTest, CtrlCEndsTheRunWith255AndNoReport) {
-    WriteHost(std::vector<FixtureUpload>(100000, {"C:\\FILES\\GONE.ZIP", Today()}));
+    WriteHost(std::vector<HostUpload>(100000, {"C:\\FILES\\GONE.ZIP", Today()}));
     Child child = Start({"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root, root / ".stdout");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(root / "BULLETIN.TXT") && std::chrono::steady_clock::now() < deadline) {

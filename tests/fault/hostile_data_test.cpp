@@ -38,7 +38,7 @@ TEST_F(HostileData, LengthBytesOf255) {
     WriteStats();
     Write("HEADER.TXT", "HEADER\r\n");
     // A configuration record of 0xFF bytes: the log's name is 79 bytes of 0xFF, not there.
-    WriteFixtureFile(C() / "BBS" / "CONFIG.1", std::string(kNodeConfigRecordSize, '\xFF'));
+    WriteHostFile(C() / "BBS" / "CONFIG.1", std::string(kNodeConfigRecordSize, '\xFF'));
     RunResult r = RunWords();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kBanner + kNoLog);
@@ -48,9 +48,9 @@ TEST_F(HostileData, LengthBytesOf255) {
     std::string config = ConfigBytes("C:\\BBS\\LOGS", "C:\\BBS\\STATS");
     config[kStatsDirOffset] = '\xFF';
     std::fill(config.begin() + kStatsDirOffset + 13, config.begin() + kStatsDirOffset + 256, '\xFF');
-    WriteFixtureFile(C() / "BBS" / "CONFIG.1", config);
+    WriteHostFile(C() / "BBS" / "CONFIG.1", config);
     // A log whose every byte is 0xFF: paths reach to the record's end, no date is today's.
-    WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", std::string(40 * kUploadRecordSize, '\xFF'));
+    WriteHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", std::string(40 * kUploadRecordSize, '\xFF'));
     auto before = HostFiles();
     r = RunWords();
     EXPECT_EQ(r.exitCode, 2);
@@ -71,7 +71,7 @@ TEST_F(HostileData, ALogOfRandomBytes) {
         log.replace(r * kUploadRecordSize + kUploadDateOffset + 1, 8, today);
     }
     WriteHost();
-    WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", log);
+    WriteHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", log);
     auto before = HostFiles();
     RunResult r = RunWords();
     EXPECT_EQ(r.exitCode, 0);
@@ -83,7 +83,7 @@ TEST_F(HostileData, ALogOfRandomBytes) {
     EXPECT_EQ(ChangedFiles(before, HostFiles()), "");
 
     // The same log with a piece of a record after the last whole one.
-    WriteFixtureFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", log + RandomBytes(100, 7));
+    WriteHostFile(C() / "BBS" / "LOGS" / "UPLOAD.DAT", log + RandomBytes(100, 7));
     r = RunWords();
     EXPECT_EQ(r.exitCode, 100);
     EXPECT_EQ(r.out, kBanner + kProgress + Report(100, "0003:0020"));
@@ -114,7 +114,7 @@ TEST_F(HostileData, NamesWithNulHighBytesAndPast79Characters) {
     const std::string unixHigh = UnderWine() ? "\u2554\u2550\u2557\u0398" : high;
     // A path of 98 characters reaches over the date field, whose bytes it then holds; the
     // search uses its first 79 characters.
-    const FixtureUpload longUpload = {"C:\\FILES\\L" + std::string(88, 'o'), Today(), 98};
+    const HostUpload longUpload = {"C:\\FILES\\L" + std::string(88, 'o'), Today(), 98};
     const std::string longPath = UploadLogBytes({longUpload}).substr(1, 98);
     WriteHost({
         {std::string("C:\\FILES\\A.ZIP\0TRAIL", 20), Today()},
@@ -189,7 +189,7 @@ TEST_F(HostileVolume, ALogOfDistinctMissingFoldersRunsInBoundedMemory) {
     GTEST_SKIP() << "the address sanitizer needs far more address space than the program";
 #endif
     if (Emulated()) GTEST_SKIP() << "the emulator's own mappings count against the address-space limit";
-    std::vector<FixtureUpload> uploads;
+    std::vector<HostUpload> uploads;
     for (int i = 0; i < 300000; ++i) uploads.push_back({"C:\\FILES\\D" + std::to_string(i) + "\\F.ZIP", Today()});
     WriteHost(uploads);
     fs::create_directories(C() / "FILES");

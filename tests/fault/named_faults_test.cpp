@@ -151,7 +151,7 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
 // only the beginning of a complete one, and the host's files as they were.
 TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
     if (UnderWine()) GTEST_SKIP() << "POSIX signals";
-    std::vector<FixtureUpload> uploads;
+    std::vector<HostUpload> uploads;
     for (int i = 0; i < 40000; ++i) {
         uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 500) + ".ZIP", i % 3 ? Today() : "01-01-90"});
     }

@@ -130,7 +130,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
 
     void WriteUploads() {
         const std::string today = Today();
-        std::vector<FixtureUpload> uploads;
+        std::vector<HostUpload> uploads;
         for (int i = 0; i < 900; ++i) uploads.push_back({"C:\\OLD\\FILE" + std::to_string(i) + ".ZIP", "01-01-90"});
         uploads[3] = {"C:\\FILES\\GAME.ZIP", today};  // present
         uploads[10] = {"C:\\files\\doc.txt", today};  // present, spelled in another case
@@ -510,7 +510,7 @@ class ShortTransfers : public HostTest {};
 // pipe, a network drive or after a signal) must change nothing the run writes.
 TEST_F(ShortTransfers, ReadsAndWritesCutShortChangeNothing) {
     if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: libfiu cannot preload into it";
-    std::vector<FixtureUpload> uploads;
+    std::vector<HostUpload> uploads;
     for (int i = 0; i < 2000; ++i) uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 40) + ".ZIP", Today()});
     std::string header;
     for (int i = 0; i < 1500; ++i) header += "header line " + std::to_string(i) + "\r\n";

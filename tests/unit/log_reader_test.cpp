@@ -16,7 +16,7 @@
 #include "fork_probe.h"
 #include "host/host_files.h"
 #include "host/records.h"
-#include "record_encoding.h"
+#include "sample_host/record_encoding.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "record_encoding.h"
+#include "sample_host/record_encoding.h"
 #include "short_text_checks.h"
 
 namespace {
