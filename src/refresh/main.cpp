@@ -1,15 +1,32 @@
 // glimlist-refresh: puts a node's bulletin in place on a live host, whole and only after a
 // good run of glimlist, once or (--watch) on every upload and at each midnight.
+#include <cstdio>
 #include <vector>
 
 #include "driver/run.h"
 #include "platform/refresh_seam.h"
 #include "refresh/watch.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>\n"
+    "       glimlist-refresh --help\n"
+    "\n"
+    "Runs the glimlist beside it to make node <Node>'s bulletin <Outfile> under a staging\n"
+    "name, and puts it in place of the shown one only when it is complete; --watch does so\n"
+    "again on every upload and at each midnight until stopped. SYSTEM and GLIMLIST_DRIVE_<X>\n"
+    "are read as glimlist reads them. See glimlist-refresh(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     os::StartConsole();
     os::StartStopHandling();
     std::vector<ShortText> words = CommandWords(os::CommandLineOf(argc, argv));
+    // Asked for, the usage goes to standard output and the run ends well, touching nothing.
+    if (words.size() == 1 && View(words.front()) == "--help")
+        return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     bool watch = !words.empty() && View(words.front()) == "--watch";
     if (watch) words.erase(words.begin());
     if (words.size() != 3) {
