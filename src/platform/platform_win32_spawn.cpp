@@ -8,8 +8,9 @@
 namespace os {
 namespace {
 
-// How long a glimlist that was asked to stop with the refresh may take to end by itself.
-constexpr DWORD kStopGraceMs = 10000;
+// How long a glimlist that was asked to stop with the refresh may take to end by itself (a
+// Ctrl-C in the console reaches it too); after that it is ended, its staging folder removed.
+constexpr DWORD kStopGraceMs = 2000;
 
 }  // namespace
 

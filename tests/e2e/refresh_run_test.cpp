@@ -543,16 +543,28 @@ TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {
                                            "): it is left as it was, " + StagingNamed() + " is removed");
 }
 
-// A stand-in for glimlist beside a copy of glimlist-refresh that says it runs (its process id
-// in root/running) and then waits, noting the stop signal it is sent in root/signal.
+// A stand-in for glimlist beside a copy of glimlist-refresh that says it runs (root/running)
+// and then waits, noting the stop signal it is sent in root/signal: a shell script, or under
+// Wine glimlist_standin.exe (GLIMLIST_STANDIN), which Ctrl-C ends with 9.
 class RefreshStopped : public RefreshRun {
    protected:
     void SetUp() override {
         RefreshRun::SetUp();
         if (IsSkipped()) return;
-        if (UnderWine()) GTEST_SKIP() << "the glimlist stand-in is a shell script";
         fs::create_directories(root / "bin");
-        fs::copy_file(RefreshProgramFile(), root / "bin" / "glimlist-refresh");
+        if (UnderWine()) {
+            const char* standIn = std::getenv("GLIMLIST_STANDIN");
+            if (standIn == nullptr) GTEST_SKIP() << "needs GLIMLIST_STANDIN, the Windows build's glimlist_standin.exe";
+            refresh_ = root / "bin" / "glimlist-refresh.exe";
+            fs::copy_file(RefreshProgramFile(), refresh_);
+            fs::copy_file(standIn, root / "bin" / "glimlist.exe");
+            // Copies outside the build folder run in its Wine prefix all the same.
+            if (env.count("WINEPREFIX") == 0)
+                env["WINEPREFIX"] = (fs::path(ProgramFile()).parent_path() / "wineprefix").string();
+            return;
+        }
+        refresh_ = root / "bin" / "glimlist-refresh";
+        fs::copy_file(RefreshProgramFile(), refresh_);
         std::string script = "#!/bin/sh\n";
         for (const char* name : {"INT", "HUP", "QUIT", "TERM"}) {
             script +=
@@ -564,28 +576,54 @@ class RefreshStopped : public RefreshRun {
         fs::permissions(root / "bin" / "glimlist", fs::perms::owner_all);
     }
 
-    Child StartStandIn() {
-        return StartOther((root / "bin" / "glimlist-refresh").string(), Words(), env, root, root / "refresh.txt");
+    Child StartStandIn() { return StartOther(refresh_.string(), Words(), env, root, root / "refresh.txt"); }
+
+    // The process of the stand-in that runs now: the id it wrote, or under Wine the process
+    // whose command line begins with its Windows name (Wine's ids are its own).
+    pid_t StandIn() const {
+        if (!UnderWine()) return static_cast<pid_t>(std::stol(ReadAll(root / "running")));
+        const std::string name = HostPath(root / "bin" / "glimlist.exe");
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string id = entry.path().filename().string();
+            if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (ReadAll(entry.path() / "cmdline").rfind(name, 0) == 0) return static_cast<pid_t>(std::stol(id));
+        }
+        return -1;
     }
+
+    fs::path refresh_;
 };
+
+// True when the process is gone, or a zombie that whoever inherited it has yet to reap.
+bool Gone(pid_t pid) {
+    std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    return stat.empty() || (paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0);
+}
 
 TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist) {
     struct Case {
         int signal;
         const char* name;
     };
-    const Case cases[] = {{SIGINT, "INT"}, {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGTERM, "TERM"}};
+    std::vector<Case> cases = {{SIGINT, "INT"}};
+    // Wine has only the console's events; a Ctrl-C there does not reach the stand-in, which the
+    // refresh ends after its grace.
+    if (!UnderWine()) cases.insert(cases.end(), {{SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGTERM, "TERM"}});
     for (const Case& c : cases) {
         fs::remove(root / "running");
         fs::remove(root / "signal");
         Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
         Child refresh = StartStandIn();
-        ASSERT_TRUE(WaitForFile(root / "running")) << c.name;
+        ASSERT_TRUE(WaitForFile(root / "running", 60)) << c.name;
         kill(refresh.pid, c.signal);
         RunResult r = Wait(refresh, 60);
         EXPECT_EQ(r.exitCode, 128 + c.signal) << c.name << ": " << r.out;
-        EXPECT_EQ(ReadAll(root / "signal"), std::string(c.name) + "\n") << "glimlist was sent another signal";
-        EXPECT_EQ(Masked(LastLine(r.out)), "* glimlist ended with 9: " + Named("NEWFILES.BBS") +
+        if (!UnderWine()) {
+            EXPECT_EQ(ReadAll(root / "signal"), std::string(c.name) + "\n") << "glimlist was sent another signal";
+        }
+        const std::string ended = UnderWine() ? "255" : "9";
+        EXPECT_EQ(Masked(LastLine(r.out)), "* glimlist ended with " + ended + ": " + Named("NEWFILES.BBS") +
                                                " is left as it was, " + StagingNamed() + " is removed")
             << c.name;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.name;
@@ -596,24 +634,20 @@ TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist
 TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemovesWhatItLeft) {
     Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
     Child refresh = StartStandIn();
-    ASSERT_TRUE(WaitForFile(root / "running"));
-    const pid_t glimlist = static_cast<pid_t>(std::stol(ReadAll(root / "running")));
+    ASSERT_TRUE(WaitForFile(root / "running", 60));
+    const pid_t glimlist = StandIn();
+    ASSERT_GT(glimlist, 0) << "no stand-in found running";
     kill(refresh.pid, SIGKILL);
     Wait(refresh, 60);
-    // The death signal is the kernel's, sent as the refresh ends: the stand-in is gone at once
-    // (or a zombie until whoever inherited it reaps it).
-    auto gone = [&] {
-        std::string stat = ReadAll("/proc/" + std::to_string(glimlist) + "/stat");
-        std::size_t paren = stat.rfind(')');
-        return stat.empty() || (paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0);
-    };
+    // The death signal is the kernel's, sent as the refresh ends (under Wine the job is ended
+    // as the refresh's handles close): the stand-in goes at once.
     const auto start = std::chrono::steady_clock::now();
-    while (!gone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (!Gone(glimlist) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (!gone()) kill(glimlist, SIGKILL);
-    ASSERT_TRUE(gone()) << "glimlist still runs after " << took.count() << " ms";
+    if (!Gone(glimlist)) kill(glimlist, SIGKILL);
+    ASSERT_TRUE(Gone(glimlist)) << "glimlist still runs after " << took.count() << " ms";
     // Its staging folder is left; the next refresh, with the real glimlist, removes it.
     std::set<std::string> left = GenFiles();
     EXPECT_EQ(left.size(), 3u);
