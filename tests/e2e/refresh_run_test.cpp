@@ -512,11 +512,39 @@ TEST_F(RefreshRun, AShownBulletinNoOneMayWriteIsLeftAsItIsWith5) {
 }
 
 TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
-    Write("c/BBS/GEN/NEWFILES.BBS.lck", "");
-    fs::permissions(Gen() / "NEWFILES.BBS.lck", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    RunResult r = Refresh(Words());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+    // Read-only for every user (under Wine the read-only attribute); as root, also the case of
+    // the issue: root's lock file, 0644, and the refresh run as the user nobody.
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool asNobody;
+    };
+    std::vector<Case> cases = {{"read-only", r, false}};
+    if (!ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv")) {
+        cases.push_back({"root's, 0644, for nobody", r | fs::perms::owner_write, true});
+    }
+    for (const Case& c : cases) {
+        fs::remove(Gen() / "NEWFILES.BBS");
+        fs::remove(Gen() / "NEWFILES.BBS.lck");
+        Write("c/BBS/GEN/NEWFILES.BBS.lck", "");
+        fs::permissions(Gen() / "NEWFILES.BBS.lck", c.mode);
+        RunResult run;
+        if (c.asNobody) {
+            fs::permissions(root, fs::perms::all);
+            for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                const bool lock = entry.path() == Gen() / "NEWFILES.BBS.lck";
+                ASSERT_EQ(lchown(entry.path().c_str(), lock ? 0 : 65534, lock ? 0 : 65534), 0);
+            }
+            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", RefreshProgramFile()};
+            for (const std::string& word : Words()) args.push_back(word);
+            run = RunOther("/usr/bin/setpriv", args, env, root);
+        } else {
+            run = Refresh(Words());
+        }
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.out;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected()) << c.what;
+    }
 }
 
 TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {

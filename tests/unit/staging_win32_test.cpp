@@ -1,0 +1,38 @@
+// The lock and the staging folder on Windows, where holding them open without delete sharing
+// keeps anyone from removing or renaming them while a refresh uses them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/refresh_seam.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StagingWin32, TheHeldLockFileAndStagingFolderCannotBeRemovedOrRenamed) {
+    ScratchFolder scratch("glimhold-");
+    const std::string folder = scratch.path.string() + "\\";
+    os::NameResolver names;
+    os::Staging staging;
+    ASSERT_EQ(os::LockBulletin(names, folder + "NEWS.lck", staging), 0) << staging.reason;
+    ASSERT_EQ(os::CreateStaging(names, folder + "NEWS", staging), 0) << staging.reason;
+    std::error_code error;
+    EXPECT_FALSE(fs::remove(scratch.path / "NEWS.lck", error));
+    fs::rename(scratch.path / "NEWS.lck", scratch.path / "OTHER", error);
+    EXPECT_TRUE(error) << "the held lock file was renamed";
+    fs::rename(staging.folderPath, scratch.path / "MOVED", error);
+    EXPECT_TRUE(error) << "the held staging folder was renamed";
+    EXPECT_TRUE(fs::is_directory(staging.folderPath));
+    EXPECT_EQ(os::KeepLock(staging), 0) << staging.reason;
+    os::DiscardStaging(staging);
+    os::UnlockBulletin(staging);
+    EXPECT_FALSE(fs::exists(staging.folderPath));
+    EXPECT_TRUE(fs::remove(scratch.path / "NEWS.lck", error)) << "let go, it may go";
+}
+
+}  // namespace
