@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/platform_posix.h"
+#include "platform/staging_name.h"
 
 namespace os {
 namespace {
@@ -25,12 +26,8 @@ constexpr std::uint16_t kStopped = 255;
 // lock file that keeps being removed beyond that cannot stop the refresh: it goes on with the
 // lock it has, its bulletin its own either way in its staging folder.
 constexpr int kLockTries = 100;
-// A staging folder's name: eight of these characters and the staging suffix, a DOS name.
-constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
-constexpr std::size_t kRandomLength = 8;
-constexpr std::string_view kFolderSuffix = ".$$$";
-// The bulletin's name inside the staging folder.
-constexpr const char* kInside = "NEW";
+// The bulletin's name inside the staging folder, for the calls that take a C string.
+constexpr const char* kInside = kStagingInside.data();
 // How many random names are tried before the folder's making fails.
 constexpr int kFolderTries = 16;
 
@@ -134,18 +131,10 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
     return 0;
 }
 
-// A name that only a staging folder has: eight name characters and the suffix.
-bool IsStagingFolderName(std::string_view name) {
-    if (name.size() != kRandomLength + kFolderSuffix.size() || name.substr(kRandomLength) != kFolderSuffix) {
-        return false;
-    }
-    return name.substr(0, kRandomLength).find_first_not_of(kNameCharacters) == std::string_view::npos;
-}
-
 // A new random staging folder name; where the kernel gives no random bytes, one of the
 // process, the clock and the stack, which the exclusive mkdir keeps just as safe.
 std::string RandomFolderName() {
-    unsigned char bytes[kRandomLength] = {};
+    unsigned char bytes[kStagingRandomLength] = {};
     std::size_t got = 0;
     while (got < sizeof bytes) {
         ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
@@ -157,9 +146,7 @@ std::string RandomFolderName() {
                             static_cast<std::uint64_t>(SteadyMilliseconds()) ^ reinterpret_cast<std::uintptr_t>(&got);
         for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(mix >>= 5);
     }
-    std::string name;
-    for (unsigned char byte : bytes) name += kNameCharacters[byte % kNameCharacters.size()];
-    return name + std::string(kFolderSuffix);
+    return StagingFolderNameOf(bytes);
 }
 
 // The entries of the folder open as fd, read through a descriptor of their own (nullptr when

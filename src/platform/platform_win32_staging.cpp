@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform_win32.h"
+#include "platform/staging_name.h"
 // After windows.h, which it builds on.
 #include <sddl.h>
 
@@ -27,12 +28,6 @@ constexpr DWORD kLockRetryMs = 20;
 // lock file that keeps being removed beyond that cannot stop the refresh: it goes on with the
 // lock it has, its bulletin its own either way in its staging folder.
 constexpr int kLockTries = 100;
-// A staging folder's name: eight of these characters and the staging suffix, a DOS name.
-constexpr std::string_view kNameCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
-constexpr std::size_t kRandomLength = 8;
-constexpr std::wstring_view kFolderSuffix = L".$$$";
-// The bulletin's name inside the staging folder.
-constexpr std::string_view kInside = "NEW";
 constexpr int kFolderTries = 16;
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -121,24 +116,26 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
     return 0;
 }
 
-bool IsStagingFolderName(std::wstring_view name) {
-    if (name.size() != kRandomLength + kFolderSuffix.size() || name.substr(kRandomLength) != kFolderSuffix) {
-        return false;
+// True when the name found in a folder is a staging folder's (none but ASCII can be one).
+bool IsStagingFolderEntry(std::wstring_view name) {
+    std::string ascii;
+    for (wchar_t c : name) {
+        if (c > 127) return false;
+        ascii += static_cast<char>(c);
     }
-    for (wchar_t c : name.substr(0, kRandomLength)) {
-        if (c > 127 || kNameCharacters.find(static_cast<char>(c)) == std::string_view::npos) return false;
-    }
-    return true;
+    return IsStagingFolderName(ascii);
 }
 
+// A new random staging folder name; where the system gives no random numbers, one of the
+// clock and the process, which the exclusive CreateDirectoryW keeps just as safe.
 std::wstring RandomFolderName() {
-    std::wstring name;
-    for (std::size_t i = 0; i < kRandomLength; ++i) {
+    unsigned char bytes[kStagingRandomLength] = {};
+    for (std::size_t i = 0; i < kStagingRandomLength; ++i) {
         unsigned int number = 0;
         if (rand_s(&number) != 0) number = GetTickCount() ^ (GetCurrentProcessId() << 8) ^ static_cast<unsigned>(i);
-        name += static_cast<wchar_t>(kNameCharacters[number % kNameCharacters.size()]);
+        bytes[i] = static_cast<unsigned char>(number);
     }
-    return name + std::wstring(kFolderSuffix);
+    return Wide(StagingFolderNameOf(bytes));
 }
 
 // Removes the ordinary files in a folder (a staging folder holds no other), then the folder.
@@ -161,12 +158,12 @@ void RemoveFolder(const std::wstring& folder) {
 // refreshes that were ended before they could remove them. One in use cannot be opened alone.
 void RemoveLeftovers(const std::wstring& dir) {
     WIN32_FIND_DATAW found;
-    HANDLE search =
-        FindFirstFileExW((dir + L"*.$$$").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    HANDLE search = FindFirstFileExW((dir + L"*" + Wide(kStagingSuffix)).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsStagingFolderName(found.cFileName)) {
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsStagingFolderEntry(found.cFileName)) {
             continue;
         }
         const std::wstring folder = dir + found.cFileName;
@@ -272,8 +269,8 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Stag
     if (held == INVALID_HANDLE_VALUE) return error != 0 ? error : Refused(staging, "each new name was taken at once");
     staging.folder = reinterpret_cast<std::intptr_t>(held);
     staging.folderPath = Oem(dir + name);
-    staging.path = staging.folderPath + "\\" + std::string(kInside);
-    staging.forProgram = FolderPart(shownDos) + Oem(name) + "\\" + std::string(kInside);
+    staging.path = staging.folderPath + "\\" + std::string(kStagingInside);
+    staging.forProgram = FolderPart(shownDos) + Oem(name) + "\\" + std::string(kStagingInside);
     return 0;
 }
 

@@ -49,6 +49,9 @@ int StopSignal();
 // The system's own words for a DOS error number (as its reason for the nearest system code).
 std::string ReasonOfDosError(std::uint16_t error);
 
+// The end of every staging folder's name, which no bulletin and none of its folders may have.
+inline constexpr std::string_view kStagingSuffix = ".$$$";
+
 // How many characters the name glimlist is given for the staging bulletin adds at most to the
 // name of the shown bulletin's folder: a staging folder (8 characters and ".$$$") and "\NEW".
 inline constexpr std::size_t kStagingNameLength = 16;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kStagingSuffix = ".$$$";
 constexpr std::string_view kLockSuffix = ".lck";
 std::string Number(int n) { return std::to_string(n); }
 
@@ -55,7 +54,7 @@ std::string StagingProblem(const std::string& shown) {
     if (shown.empty()) return "an empty bulletin name";
     const std::string folder = FolderPart(shown);
     const std::string last = AsWindowsTakesIt(shown.substr(folder.size()));
-    if (os::NameEndsWith(last, kStagingSuffix)) {
+    if (os::NameEndsWith(last, os::kStagingSuffix)) {
         return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
     }
     if (os::NameEndsWith(last, kLockSuffix)) {
@@ -63,7 +62,7 @@ std::string StagingProblem(const std::string& shown) {
     }
     for (std::size_t at = 0; at < folder.size();) {
         std::size_t end = folder.find_first_of("\\/:", at);
-        if (os::NameEndsWith(AsWindowsTakesIt(folder.substr(at, end - at)), kStagingSuffix)) {
+        if (os::NameEndsWith(AsWindowsTakesIt(folder.substr(at, end - at)), os::kStagingSuffix)) {
             return "the bulletin " + shown + " lies in a folder named as a staging folder ($$$): name it otherwise";
         }
         at = end + 1;
