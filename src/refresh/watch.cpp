@@ -96,7 +96,8 @@ void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_
                  bool first) {
     if (error != 0) {
         os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + (first ? "" : " any more") + " (error " +
-                       std::to_string(error) + "): it is looked at every second instead");
+                       std::to_string(error) + ": " + os::ReasonOfDosError(error) +
+                       "): it is looked at every second instead");
     } else if (watch.watched != watch.folder) {
         os::ReportLine("* " + watch.folder + ", the folder of " + NameOnDisk(logDos) + ", is missing: watching " +
                        watch.watched + " until it is made");
