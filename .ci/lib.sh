@@ -12,6 +12,12 @@ use_ccache() {
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=${PWD}/build-ccache CCACHE_BASEDIR=${PWD} CCACHE_NOHASHDIR=true
 }
 
+# Empties release/ unless its files are of this commit (tools/release.sh names it in
+# release/.commit): steps 50 and 55 make each release file once a run, into that folder.
+release_folder_of_this_commit() {
+  [[ $(cat release/.commit 2>/dev/null) == "$(git rev-parse HEAD)" ]] || rm -rf release
+}
+
 # Runs the command, says how long it took and ends with its status, also where set -e does
 # not reach (timed CMD || ..., if timed CMD).
 timed() {

@@ -1,11 +1,12 @@
-# The .deb: made by dpkg-buildpackage from the commit with the source package beside it
-# (without its tests, which step 60 runs in dpkg-buildpackage in a minimal Debian 12 root),
+# The .deb: the release's, made by tools/release.sh into release/ (where step 55 takes it) with
+# the source package and the .changes beside it in build-deb/ (without its tests, which step
+# 60 runs in dpkg-buildpackage in a minimal Debian 12 root),
 # its fields and files looked into, installed and tried (glimlist, glimview, man glimlist,
 # the units under a real systemd), removed on a host set up as the
 # README says; the README's Running on a schedule and Uninstalling sections under a real
 # systemd, with docs/live-host.md's nodes 2 and 3 between them; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
 # (debian/tests) against the installed .deb in a fresh minimal root of each release. The
-# portable .tar.gz is made by the package workflow (the Windows .zip: step 55).
+# other release files are step 55's.
 # shellcheck shell=bash
 set -euo pipefail
 source .ci/lib.sh
@@ -18,18 +19,18 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 # The man pages render cleanly and keep up with the program's failure sites and messages.
 bash man/check-man-pages.sh man src
 
-# The source and the binaries in one .changes, built in build-deb/ from the commit.
+# The source and the binaries in one .changes, built from the commit.
 version=$(glimlist_version)
+release_folder_of_this_commit
 rm -rf build-deb
-mkdir build-deb
-git archive --format=tar --prefix="glimlist-${version}/" HEAD | tar -xf - -C build-deb
-start=${SECONDS}
-(cd "build-deb/glimlist-${version}" && DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${JOBS}" dpkg-buildpackage -us -uc >../build.log 2>&1) ||
-  { tail -n 40 build-deb/build.log; exit 1; }
-echo "--- dpkg-buildpackage -us -uc took $((SECONDS - start)) s"
+export DEB_BUILD_OPTIONS=nocheck
+timed bash tools/release.sh --changes build-deb release deb
 changes=build-deb/glimlist_${version}_$(dpkg --print-architecture).changes
-deb=build-deb/glimlist_${version}_$(dpkg --print-architecture).deb
-timed cmake --workflow --preset package  # the portable archive, and the sample host makers
+deb=release/glimlist_${version}_$(dpkg --print-architecture).deb
+# The host writer of the units' checks, from step 30's build when it is there.
+timed cmake --preset bench >/dev/null
+timed cmake --build --preset bench --target glimlist-benchhost
+benchhost=build-bench/bench/glimlist-benchhost
 
 depends=$(dpkg-deb --field "${deb}" Depends)
 [[ ${depends} == *libc6* ]] || { echo "no shared-library dependencies in ${deb}: '${depends}'"; exit 1; }
@@ -79,7 +80,7 @@ out=$(glimlist) || { echo "glimlist without words ended with $?"; exit 1; }
 
 # The installed programs on the sample host: a bulletin, shown with its box characters.
 host=$(mktemp -d)
-build-pkg/bench/glimlist-benchhost --sample "${host}"
+"${benchhost}" --sample "${host}"
 header=HEADER.ANS
 [[ -f ${host}/${header} ]] || header='C:\BBS\GEN\NEWHEAD.ANS'
 (cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT "${header}")
@@ -124,8 +125,8 @@ echo "the .deb installs on this machine; glimlist, glimview and man glimlist wor
 
 # And run under a real systemd, in a container of a minimal Debian: the units at work, then
 # apt-get remove and purge on a host set up as the README says.
-timed bash dist/systemd/check-units.sh "${deb}" build-pkg/bench/glimlist-benchhost
-timed bash tests/deb_removal_test.sh "${deb}" build-pkg/bench/glimlist-benchhost
+timed bash dist/systemd/check-units.sh "${deb}" "${benchhost}"
+timed bash tests/deb_removal_test.sh "${deb}" "${benchhost}"
 echo "the .deb's units work under systemd; its removal stops every unit"
 
 # The README's Running on a schedule and Uninstalling sections, word for word, in a booted
@@ -170,8 +171,4 @@ for suite in bookworm trixie; do
   rm -rf "${root}" "${work}/summary"
 done
 echo "lintian is clean on Debian 12 and 13; autopkgtest passes in both"
-
-portable=$(ls build-pkg/glimlist-*-linux-x86_64.tar.gz)
-grep -qx 'glimlist-[0-9.]*-linux-x86_64/glimlist' <<<"$(tar -tzf "${portable}")" || { echo "${portable} has no glimlist"; exit 1; }
-echo "${portable}: made by the package workflow"
 

@@ -1,36 +1,29 @@
-# Release files: tools/release.sh builds every one (the source .tar.gz, the .deb of x86-64 and
-# of each cross target, each target's portable .tar.gz, the Windows .zip files) into release/
-# with SHA256SUMS, each in a temporary folder of its own. The source, the native .deb, the
-# x86-64 .tar.gz and the x86-64 Windows .zip are built once more, later and in another folder,
-# and must be the same bytes (diffoscope shows any difference). Each cross .deb is for its
-# architecture with glimview --png; each Windows .zip is looked into (its members, programs
-# that start on Windows 7 and later: .ci/check-pe.sh); each portable archive (its members, a
-# statically linked glimlist) and this machine's end-to-end suite runs against its glimlist:
-# this machine's and i386 in a minimal Debian 11 root (glibc 2.31), the suite linked
-# statically so that it runs there too; the others under qemu-user, with no QEMU_LD_PREFIX.
-# The suite builds in a folder of this step's own, build-release.
+# Release files: tools/release.sh makes all 13 (the source .tar.gz, the .deb of x86-64 and of
+# each cross target, each target's portable .tar.gz, the Windows .zip files) into release/
+# with SHA256SUMS, each once: the x86-64 .deb of this commit that step 50 made there is kept.
+# For the byte check, the source, the x86-64 .deb, the x86-64 .tar.gz and the x86-64 Windows
+# .zip are built once more, later and in another folder, and must be the same bytes
+# (diffoscope shows any difference); each stands for its kind, made by the same rules. Each
+# cross .deb is for its architecture with glimview --png; each Windows .zip is looked into
+# (its members, programs that start on Windows 7 and later: .ci/check-pe.sh), and the x86-64
+# one's README block runs under Wine; each portable archive (its members, four statically
+# linked programs), its README's Trying it and this machine's end-to-end suite run against
+# its programs: this machine's and i386 in a minimal Debian 11 root (glibc 2.31), the suite
+# linked statically so that it runs there too; the others under qemu-user, with no
+# QEMU_LD_PREFIX. The suite builds in a folder of this step's own, build-release.
 # shellcheck shell=bash
 set -euo pipefail
 source .ci/lib.sh
 source .ci/container.sh
 mapfile -t cross < <(glimlist_cross_architectures)
 need_build_deps
-# A target whose libraries cannot be installed beside this machine's (its libc6 from Debian's
-# security archive, which builds no s390x: multiarch wants the same version of both) has its
-# .deb built in a fresh Debian 12 root, where both are the release's own.
-parts=(source deb package windows-package windows-x86-package)
-in_a_root=()
+# A target whose libraries cannot be installed beside this machine's has its .deb built by
+# tools/release.sh in a root of this machine's release (s390x on Debian 12).
 for arch in "${cross[@]}"; do
-  parts+=("package-${arch}")
-  if need_build_deps "${arch}"; then
-    parts+=("deb-${arch}")
-  else
-    echo "the build dependencies for ${arch} do not install beside this machine's: its .deb is built in a root"
-    in_a_root+=("${arch}")
-  fi
+  need_build_deps "${arch}" || echo "the build dependencies for ${arch} do not install beside this machine's"
 done
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip unzip \
-  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
+  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 debootstrap
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 # The .debs without their tests, which step 60's Debian 12 root runs in dh_auto_test: the
 # same files.
@@ -39,26 +32,12 @@ export DEB_BUILD_OPTIONS=nocheck
 work=$(mktemp -d)
 cleanup() { rm -rf "${work}"; }
 trap cleanup EXIT
-rm -rf release
-if ((${#in_a_root[@]})); then
-  root="${work}/cross"
-  timed bash .ci/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
-  cp /etc/resolv.conf "${root}/etc/resolv.conf"
-  in_root "${root}" sh -c 'apt-get -qq update && apt-get -qq -y --no-install-recommends install git' >/dev/null
-  git clone -q . "${root}/src"
-  for arch in "${in_a_root[@]}"; do
-    # shellcheck disable=SC2016  # expanded in the root
-    timed in_root "${root}" bash -c 'cd /src && source .ci/packages.sh && need_build_deps "$1" &&
-      JOBS="$2" bash tools/release.sh /out "deb-$1"' sh "${arch}" "${JOBS}"
-  done
-  mkdir -p release
-  cp "${root}"/out/*.deb release/
-  rm -rf "${root}"
-fi
-timed bash tools/release.sh release "${parts[@]}"
+release_folder_of_this_commit
+timed bash tools/release.sh release
 
 # The second build, in a temporary folder of its own as every build of tools/release.sh. The
-# Windows .zip of x86-64 stands for both: the same cpack rules and the same mingw-w64.
+# Windows .zip of x86-64 stands for both (the same cpack rules and the same mingw-w64), and
+# this machine's .deb and archive for the other targets' (the same rules, other compilers).
 twice=(source deb package windows-package)
 timed bash tools/release.sh "${work}/again" "${twice[@]}"
 same=0
