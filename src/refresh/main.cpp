@@ -13,8 +13,8 @@ constexpr const char* kUsage =
     "usage: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>\n"
     "       glimlist-refresh --help\n"
     "\n"
-    "Runs the glimlist beside it to make node <Node>'s bulletin <Outfile> under a staging\n"
-    "name, and puts it in place of the shown one only when it is complete; --watch does so\n"
+    "Runs the glimlist beside it to make node <Node>'s bulletin <Outfile> in a staging\n"
+    "folder, and puts it in place of the shown one only when it is complete; --watch does so\n"
     "again on every upload and at each midnight until stopped. SYSTEM and GLIMLIST_DRIVE_<X>\n"
     "are read as glimlist reads them. See glimlist-refresh(1).\n";
 

@@ -1,5 +1,5 @@
 // glimlist-refresh on a live host: each node's bulletin is put in place whole and only when
-// this run made it complete, under a staging name of its own, never through a link; a run
+// this run made it complete, in a staging folder of its own, never through a link; a run
 // that fails or makes nothing changes nothing the callers see; --watch follows the log.
 #include <signal.h>
 #include <sys/stat.h>
