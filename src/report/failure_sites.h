@@ -57,6 +57,7 @@ inline constexpr FailureSite kAll[] = {
     site::kListingWrite,   site::kStatsWrite,        site::kTrailerWrite, site::kBulletinFlush, site::kBulletinClose,
 };
 
+// True when no two operations share a failure site: each "Runtime error" names one of them.
 constexpr bool AllDistinct() {
     constexpr auto n = sizeof kAll / sizeof kAll[0];
     for (std::size_t i = 0; i < n; ++i)
