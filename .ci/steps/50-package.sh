@@ -134,7 +134,7 @@ echo "the .deb's units work under systemd; its removal stops every unit"
 # log: none starts in 30 s without an upload, and 5 uploads are in every bulletin (a minute).
 timed bash .ci/check-readme-schedule.sh "${deb}"
 
-# Informational tags are shown, not failed on; the overrides are in debian/*lintian-overrides.
+# Informational tags are shown, not failed on; the package needs no lintian overrides.
 echo "--- lintian $(lintian --version | cut -d ' ' -f 2), Debian $(cat /etc/debian_version)"
 timed lintian --fail-on error,warning --display-info "${changes}"
 # Debian 13's lintian, in a minimal trixie root with the build's files.
