@@ -232,7 +232,9 @@ Component ResolveComponent(NameResolver& names, const std::string& dir, const st
     if (name.empty() || name == "." || name == "..") return {name, true};
     std::unordered_map<std::string, DirectoryListing>& listings = CacheOf(names).listings;
     auto listed = listings.find(dir);
-    if (listed == listings.end()) {
+    // A folder's listing answers for it once read; one that could not be read answers for
+    // nothing, and each name in that folder is looked for on disk as written.
+    if (listed == listings.end() || !listed->second.readable) {
         struct stat st;
         if (lstat(Join(dir, name).c_str(), &st) == 0) return {name, true};
         if (errno != ENOENT) return {name, false};

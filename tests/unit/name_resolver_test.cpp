@@ -1,6 +1,8 @@
 // The case-blind name resolver on POSIX systems: which entry a DOS name finds, and that what
 // it has read of the disk belongs to the resolver object, not to the process.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -150,6 +152,28 @@ TEST_F(NameResolverTest, ACrowdedFolderFindsEveryNameItHolds) {
     }
     EXPECT_TRUE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-1999-*.ZIP")));
     EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-2000-*")));
+}
+
+// A folder whose listing cannot be read (here no descriptor is left for it) still has the
+// names that exist as written: the failed listing must not stand for an empty folder.
+TEST_F(NameResolverTest, AFolderThatCannotBeListedStillHasItsExactNames) {
+    Touch("FILES/GAME.ZIP");
+    os::NameResolver names;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowest = dup(0);  // the descriptor the listing would take
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    bool missing = os::EntryPresent(names, Dos("FILES\\NONE.ZIP"));  // tries to list FILES
+    bool exact = os::EntryPresent(names, Dos("FILES\\GAME.ZIP"));
+    bool other = os::EntryPresent(names, Dos("FILES\\game.zip"));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(exact);
+    EXPECT_FALSE(other) << "no listing to find another case in";
 }
 
 }  // namespace
