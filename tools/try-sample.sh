@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Builds glimlist into build/ (or the build folder given), writes the sample host into a
-# fresh temporary folder, runs glimlist on it as the README's "Running it" does and shows the
-# console and the bulletin, the
-# bulletin through glimview as a caller's screen shows it (in colour on a terminal, as plain
-# text elsewhere). Installs the Debian packages that the build needs when they are missing
-# (as root; anyone else is told the apt-get line to run).
+# fresh temporary folder, runs glimlist on it as the README's "Running it" does and shows its
+# console, then the bulletin through glimview as a caller's screen shows it (in colour on a
+# terminal, as plain text elsewhere). Installs the Debian packages that the build needs when
+# they are missing (as root; anyone else is told the apt-get line to run).
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${source_dir}/build}
