@@ -97,7 +97,12 @@ mode_t NewFileMode() {
 std::uint16_t TakeLock(const std::string& path, int& taken, Staging& staging) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // A missing lock file keeps the first refusal (a read-only folder, say) as the reason.
+        const int refused = errno;
+        fd = open(path.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno == ENOENT) errno = refused;
+    }
     if (fd < 0) return Failed(staging, errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

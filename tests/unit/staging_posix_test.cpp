@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +51,34 @@ TEST(StagingPosix, ALockWhoseFileWasRemovedIsTakenAgainWhereTheNameLeadsNow) {
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock at the name is not held";
     close(other);
     os::UnlockBulletin(first);
+}
+
+// On a read-only file system a lock file that is there is locked for reading; a missing one
+// is refused for what the folder is, not for the name that could not be opened for reading.
+TEST(StagingPosix, OnAReadOnlyMountAMissingLockFileIsRefusedAsAWriteProtectedDisk) {
+    ScratchFolder scratch("glimrolk-");
+    if (mount("tmpfs", scratch.path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    std::ofstream(scratch.path / "THERE.lck").close();
+    const bool readOnly = mount("tmpfs", scratch.path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    const int why = errno;
+    struct Case {
+        const char* lock;
+        std::uint16_t error;
+        std::string reason;
+    };
+    const Case cases[] = {{"THERE.lck", 0, ""}, {"MISSING.lck", 150, std::strerror(EROFS)}};
+    for (const Case& c : cases) {
+        if (!readOnly) break;
+        os::NameResolver names;
+        os::Staging staging;
+        EXPECT_EQ(os::LockBulletin(names, scratch.path.string() + "\\" + c.lock, staging), c.error) << c.lock;
+        EXPECT_EQ(staging.reason, c.reason) << c.lock;
+        os::UnlockBulletin(staging);
+    }
+    umount2(scratch.path.c_str(), MNT_DETACH);
+    ASSERT_TRUE(readOnly) << "cannot remount the tmpfs read-only: " << std::strerror(why);
 }
 
 TEST(StagingPosix, GlimlistsNameForTheBulletinLeadsIntoTheFolderItselfWhateverItIsRenamedTo) {
