@@ -65,6 +65,18 @@ if [[ ${arch} == win64 && -x /usr/lib/wine/wine64 ]]; then
   wine=/usr/lib/wine/wine64
 fi
 
+# Wine's loader sits at a fixed address and Debian's Wine has no preloader to keep the
+# addresses Windows needs free: with the kernel's address-space randomization, the loader's
+# heap now and then (about once in two thousand starts) covers the fixed address of the
+# shared user data, and Wine ends with 1, saying why only on the err channel silenced below
+# ("failed to map the shared user data"); a program started by another then fails with
+# ERROR_INTERNAL_ERROR. Without the randomization every start has the same layout, which
+# works. Where the personality cannot be set (a container's seccomp), Wine runs as it is.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_layout=(setarch "$(uname -m)" -R)
+fi
+
 export WINEDEBUG=-all
 # Wine turns Unix file names, arguments and environment into Windows text by the locale's
 # character set: UTF-8 names need a UTF-8 locale, which also fixes the OEM code page (437).
@@ -80,15 +92,15 @@ mkdir -p "${WINEPREFIX}"
     # they keep that program's standard handles open for as long as the server lives. Let
     # a program of our own be that first one, with nothing open.
     if [[ -f "${WINEPREFIX}/.prepared" ]]; then
-      wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+      "${fixed_layout[@]}" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
     fi
   fi
   if [[ ! -f "${WINEPREFIX}/.prepared" ]]; then
-    wine wineboot.exe --init </dev/null >/dev/null 2>&1 9>&-
+    "${fixed_layout[@]}" wine wineboot.exe --init </dev/null >/dev/null 2>&1 9>&-
     touch "${WINEPREFIX}/.prepared"
   fi
 ) 9>"${WINEPREFIX}.lock"
 
 if [[ $# -gt 0 ]]; then
-  exec "${wine}" "$@"
+  exec "${fixed_layout[@]}" "${wine}" "$@"
 fi
