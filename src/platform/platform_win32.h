@@ -26,6 +26,9 @@ std::string Oem(std::wstring_view wide);
 // The DOS error number for a GetLastError code.
 std::uint16_t DosErrorOfCode(DWORD code);
 
+// The system's own words for a GetLastError code, without the line end it ends with.
+std::string SystemText(DWORD code);
+
 // The DOS error number of the call that just failed.
 inline std::uint16_t LastDosError() { return DosErrorOfCode(GetLastError()); }
 

@@ -32,18 +32,6 @@ constexpr int kFolderTries = 16;
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The system's own words for a GetLastError code, without the line end it ends with.
-std::string SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : L"system error " + std::to_wstring(code);
-    if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
-    return Oem(words);
-}
-
 std::uint16_t Failed(Staging& staging, DWORD code) {
     staging.reason = SystemText(code);
     return DosErrorOfCode(code);
@@ -230,6 +218,17 @@ std::string FolderPart(std::string_view dosName) {
 }
 
 }  // namespace
+
+std::string SystemText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : L"system error " + std::to_wstring(code);
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
+    return Oem(words);
+}
 
 std::string ReasonOfDosError(std::uint16_t error) {
     if (error == kShortRecordRead) return "the file ends inside a record";
