@@ -83,7 +83,8 @@ std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Stagin
 std::uint16_t KeepLock(Staging& staging);
 
 // 5 when the shown bulletin (the file a link there leads to) is there and this user may not
-// write it, or it carries no write permission at all, as glimlist would refuse it; else 0.
+// write it, or it carries no write permission at all, as glimlist would refuse it (150 where
+// its file system is read-only); else 0.
 std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos, Staging& staging);
 
 // Removes the staging folders that refreshes ended by force left beside the shown bulletin,

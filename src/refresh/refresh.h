@@ -23,6 +23,6 @@ std::string LockNameOf(const std::string& shown);
 std::string StagingProblem(const std::string& shown);
 
 // Refreshes the bulletin once and gives the exit status: glimlist's, 5 when the shown bulletin
-// may not be written, 128 + the signal after a stop, or 1 when glimlist ended with 0 and the
-// bulletin still could not be put in place.
+// may not be written (150 on a read-only file system), 128 + the signal after a stop, or 1
+// when glimlist ended with 0 and the bulletin still could not be put in place.
 int RefreshBulletin(const RefreshJob& job);

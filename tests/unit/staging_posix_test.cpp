@@ -54,13 +54,15 @@ TEST(StagingPosix, ALockWhoseFileWasRemovedIsTakenAgainWhereTheNameLeadsNow) {
 }
 
 // On a read-only file system a lock file that is there is locked for reading; a missing one
-// is refused for what the folder is, not for the name that could not be opened for reading.
-TEST(StagingPosix, OnAReadOnlyMountAMissingLockFileIsRefusedAsAWriteProtectedDisk) {
+// is refused for what the folder is, not for the name that could not be opened for reading;
+// and the shown bulletin is refused as glimlist's own create of it would be, with 150.
+TEST(StagingPosix, OnAReadOnlyMountWhatCannotBeWrittenIsRefusedAsAWriteProtectedDisk) {
     ScratchFolder scratch("glimrolk-");
     if (mount("tmpfs", scratch.path.c_str(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     }
     std::ofstream(scratch.path / "THERE.lck").close();
+    std::ofstream(scratch.path / "NEWS").close();
     const bool readOnly = mount("tmpfs", scratch.path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
     const int why = errno;
     struct Case {
@@ -76,6 +78,12 @@ TEST(StagingPosix, OnAReadOnlyMountAMissingLockFileIsRefusedAsAWriteProtectedDis
         EXPECT_EQ(os::LockBulletin(names, scratch.path.string() + "\\" + c.lock, staging), c.error) << c.lock;
         EXPECT_EQ(staging.reason, c.reason) << c.lock;
         os::UnlockBulletin(staging);
+    }
+    if (readOnly) {
+        os::NameResolver names;
+        os::Staging staging;
+        EXPECT_EQ(os::CheckShownWritable(names, scratch.path.string() + "\\NEWS", staging), 150);
+        EXPECT_EQ(staging.reason, std::strerror(EROFS));
     }
     umount2(scratch.path.c_str(), MNT_DETACH);
     ASSERT_TRUE(readOnly) << "cannot remount the tmpfs read-only: " << std::strerror(why);
