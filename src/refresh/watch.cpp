@@ -25,6 +25,8 @@ constexpr int kPastMidnightMs = 200;
 constexpr int kCutRecord = 100;
 constexpr int kCutRecordWaitMs = 15000;
 constexpr int kCutRecordTryMs = 60000;
+// What the refresh says when the time for trying is up.
+constexpr std::string_view kCutRecordTriedOut = "* The upload log has ended inside a record for a minute: no more runs";
 
 bool SameDay(const os::LocalDate& a, const os::LocalDate& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -72,15 +74,14 @@ bool WaitForTheLogToChange(const std::string& logDos, const std::string& seen, s
 bool AwaitTheRestOfTheRecord(const std::string& logDos, const std::string& seen, std::int64_t cutSince) {
     const std::int64_t now = os::SteadyMilliseconds();
     if (now - cutSince >= kCutRecordTryMs) {
-        os::ReportLine("* The upload log has ended inside a record for a minute: no more runs");
+        os::ReportLine(kCutRecordTriedOut);
         return false;
     }
     os::ReportLine("* The upload log ends inside a record: once more when the host has written to it");
     const bool tryEnds = cutSince + kCutRecordTryMs < now + kCutRecordWaitMs;
     if (!WaitForTheLogToChange(logDos, seen, tryEnds ? cutSince + kCutRecordTryMs : now + kCutRecordWaitMs)) {
         if (os::StopAsked()) return false;
-        os::ReportLine(tryEnds ? "* The upload log has ended inside a record for a minute: no more runs"
-                               : "* The upload log did not change for 15 seconds: no more runs");
+        os::ReportLine(tryEnds ? kCutRecordTriedOut : "* The upload log did not change for 15 seconds: no more runs");
         return false;
     }
     os::Watch none;
