@@ -66,6 +66,8 @@ std::uint16_t TakeLock(const std::wstring& path, HANDLE& taken, Staging& staging
         CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareNoDelete, nullptr, OPEN_ALWAYS, flags, nullptr);
     if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
         lock = CreateFileW(path.c_str(), GENERIC_READ, kShareNoDelete, nullptr, OPEN_EXISTING, flags, nullptr);
+        // A missing lock file keeps the first refusal (a folder this user may not write) as the reason.
+        if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
     }
     if (lock == INVALID_HANDLE_VALUE) return Failed(staging, GetLastError());
     if (GetFileType(lock) != FILE_TYPE_DISK) {
