@@ -228,6 +228,39 @@ std::string RefreshProgramFile() {
     return (program.parent_path() / ("glimlist-refresh" + program.extension().string())).string();
 }
 
+namespace {
+
+// The folder of nobody's copies of the programs, made once a suite and removed at its end.
+struct NobodysPrograms {
+    fs::path folder;
+    NobodysPrograms() {
+        std::string pattern = (fs::temp_directory_path() / "glimlist-nobody-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        folder = pattern;
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        for (const std::string& program : {ProgramFile(), RefreshProgramFile()}) {
+            std::error_code ignored;
+            fs::copy_file(program, folder / fs::path(program).filename(), ignored);
+        }
+    }
+    ~NobodysPrograms() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+}  // namespace
+
+RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
+                      const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    static const NobodysPrograms copies;
+    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     (copies.folder / fs::path(program).filename()).string()};
+    args.insert(args.end(), words.begin(), words.end());
+    return RunOther("/usr/bin/setpriv", args, env, cwd);
+}
+
 Child StartOther(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile) {
     Child child;

@@ -95,6 +95,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // The glimlist-refresh beside the program under test (glimlist-refresh.exe beside glimlist.exe).
 std::string RefreshProgramFile();
 
+// Runs glimlist or glimlist-refresh (the program file given) as the user nobody through
+// setpriv, from copies of both in a folder every user may enter: a build in a private home
+// cannot be started by nobody where it is. For the cases of another user's host files.
+RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
+                      const std::map<std::string, std::string>& env, const fs::path& cwd);
+
 // Starts another program (through the same emulator) with the arguments in cwd; its standard
 // output and standard error both go to outFile.
 Child StartOther(const std::string& program, const std::vector<std::string>& args,

@@ -364,11 +364,7 @@ class ReadOnlyOpenRun : public HostTest {
 
     // Runs glimlist as the user nobody, the rest of the host being nobody's own; skips
     // where that cannot be.
-    RunResult RunAsAnotherUser() {
-        std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", ProgramFile(), "1",
-                                         "BULLETIN.TXT",  "HEADER.TXT"};
-        return RunOther("/usr/bin/setpriv", args, env, root);
-    }
+    RunResult RunAsAnotherUser() { return RunAsNobody(ProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root); }
 };
 
 // A watcher of the host's files (a systemd path unit, a --watch) sees a run open, read and

@@ -278,9 +278,7 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
             for (const auto& entry : fs::recursive_directory_iterator(root)) {
                 ASSERT_EQ(lchown(entry.path().c_str(), entry.path() == log ? 0 : 65534, 65534), 0);
             }
-            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", RefreshProgramFile()};
-            for (const std::string& word : Words()) args.push_back(word);
-            run = RunOther("/usr/bin/setpriv", args, env, root);
+            run = RunAsNobody(RefreshProgramFile(), Words(), env, root);
         } else {
             run = Refresh(Words());
         }
@@ -536,9 +534,7 @@ TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
                 const bool lock = entry.path() == Gen() / "NEWFILES.BBS.lck";
                 ASSERT_EQ(lchown(entry.path().c_str(), lock ? 0 : 65534, lock ? 0 : 65534), 0);
             }
-            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", RefreshProgramFile()};
-            for (const std::string& word : Words()) args.push_back(word);
-            run = RunOther("/usr/bin/setpriv", args, env, root);
+            run = RunAsNobody(RefreshProgramFile(), Words(), env, root);
         } else {
             run = Refresh(Words());
         }
