@@ -89,9 +89,15 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
     DWORD woke = WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(timeoutMs < 0 ? 0 : timeoutMs));
     if (woke == WAIT_OBJECT_0) return WatchEvent::Stop;
     if (woke > WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + count) {
-        // A folder made, removed or renamed beside the log's, or a watched folder that is gone:
-        // the watch is to be set up again.
-        if (!FindNextChangeNotification(waits[woke - WAIT_OBJECT_0]) || woke == WAIT_OBJECT_0 + 2) watch.stale = true;
+        // A folder made, removed or renamed beside the log's, or a watched folder that is gone
+        // (its notification, which would only wake the wait again and again, closed): the
+        // watch is to be set up again.
+        std::intptr_t& woken = woke == WAIT_OBJECT_0 + 1 ? watch.handle : watch.above;
+        if (!FindNextChangeNotification(waits[woke - WAIT_OBJECT_0])) {
+            CloseNotification(woken);
+            watch.stale = true;
+        }
+        if (woke == WAIT_OBJECT_0 + 2) watch.stale = true;
         return WatchEvent::Changed;
     }
     return WatchEvent::Quiet;
