@@ -76,7 +76,7 @@ void HoldUserBreak() { BlockBreaks(true); }
 void LetUserBreakIn() { BlockBreaks(false); }
 
 void ReportLine(std::string_view line) {
-    std::string text(line);
+    std::string text = ReportText(line);
     text += '\n';
     const char* at = text.data();
     std::size_t left = text.size();

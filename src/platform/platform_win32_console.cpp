@@ -51,7 +51,7 @@ void HoldUserBreak() { AcquireSRWLockExclusive(&g_consoleLock); }
 void LetUserBreakIn() { ReleaseSRWLockExclusive(&g_consoleLock); }
 
 void ReportLine(std::string_view line) {
-    std::string text(line);
+    std::string text = ReportText(line);
     text += "\r\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

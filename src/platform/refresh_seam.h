@@ -13,8 +13,13 @@
 
 namespace os {
 
-// Writes a line of the refresh's own report on standard error, with this system's line end.
+// Writes a line of the refresh's own report on standard error, with this system's line end,
+// as ReportText shows it.
 void ReportLine(std::string_view line);
+
+// The line as the report shows it: each control character (C0, DEL, and C1 as UTF-8 writes
+// it) that a name from the host's files brings is a '?', so none reaches a terminal.
+std::string ReportText(std::string_view line);
 
 // A program started by this one; handle is the system's process handle or id, -1 when none.
 struct Process {

@@ -293,6 +293,26 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
     }
 }
 
+// Whoever may write the host's files can name the upload directory with a terminal's control
+// sequences: the report names the log with each control character shown as '?', so that
+// none reaches the sysop's terminal.
+TEST_F(RefreshRun, ALogNamedWithControlSequencesIsReportedAsText) {
+    if (UnderWine()) GTEST_SKIP() << "Windows names hold no control characters";
+    const std::string folder = "L\x1b[2J\x1b]0;x\aOGS";
+    WriteConfig("1", "C:\\BBS\\" + folder);
+    fs::create_directories(C() / "BBS" / folder);
+    WriteHostFile(C() / "BBS" / folder / "UPLOAD.DAT", UploadLogBytes({{"C:\\FILES\\GAME.ZIP", Today()}}));
+    fs::permissions(C() / "BBS" / folder / "UPLOAD.DAT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunResult run = Refresh(Words());
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(LastLine(run.out), "* glimlist made no bulletin: the upload log " + HostPath(C() / "BBS") +
+                                     "/L?[2J?]0;x?OGS/UPLOAD.DAT is there, but glimlist cannot open it: it is "
+                                     "read-only, and glimlist asks for read and write access; " +
+                                     Named("NEWFILES.BBS") + " is left as it is");
+    EXPECT_EQ(run.out.find_first_of("\x1b\a"), std::string::npos) << run.out;
+}
+
 // Reads the bulletin while running holds, counting the reads and those that are not expected.
 void ReadWhileRunning(const fs::path& bulletin, const std::string& expected, const std::atomic<bool>& running,
                       std::atomic<int>& reads, std::atomic<int>& wrong) {

@@ -1,5 +1,6 @@
 // The platform's rules that hold on every system: the DOS name cut, the drive letter, ASCII
-// case folding, the search patterns and the environment-entry match. They run on every build.
+// case folding, the search patterns, the environment-entry match and the refresh's report
+// text. They run on every build.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include "platform/dos_names.h"
 #include "platform/environment_entry.h"
 #include "platform/platform.h"
+#include "platform/refresh_seam.h"
 
 namespace {
 
@@ -171,6 +173,30 @@ TEST(EnvironmentEntry, OnlyTheExactNameBeforeTheEqualsSignAnswers) {
         std::optional<std::string> value = got ? std::optional<std::string>(std::string(*got)) : std::nullopt;
         EXPECT_EQ(value, c.value) << c.entry << " asked for " << c.name;
     }
+}
+
+// A name from the host's files reaches the report as text: every control character a
+// terminal would act on is a '?', and everything else, code-page and UTF-8 letters among it,
+// stays as it is.
+TEST(ReportText, ControlCharactersBecomeQuestionMarks) {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"* Watching /srv/bbs/c/BBS/LOGS/UPLOAD.DAT", "* Watching /srv/bbs/c/BBS/LOGS/UPLOAD.DAT"},
+        {"LO\x1b[2JGS", "LO?[2JGS"},                                       // ESC: a CSI sequence
+        {"A\x1b]0;title\007B", "A?]0;title?B"},                            // an OSC sequence and BEL
+        {std::string("A\0B\r\n\tC", 7), "A?B???C"},                        // NUL, CR, LF, TAB
+        {"A\177B", "A?B"},                                                 // DEL
+        {"A\302\2332J", "A?2J"},                                           // U+009B, CSI as UTF-8 writes it
+        {"A\xc2\x80\xc2\x9f", "A??"},                                      // the ends of the C1 range
+        {"\xc2\xa0\xc3\xa9\xe2\x82\xac", "\xc2\xa0\xc3\xa9\xe2\x82\xac"},  // NBSP, e acute, euro sign
+        {"GAME\x8e.ZIP \x9b", "GAME\x8e.ZIP \x9b"},                        // code page 437 bytes stay
+        {"A\xc2", "A\xc2"},                                                // a lone lead byte at the end
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(os::ReportText(c.line), c.shown) << c.line;
 }
 
 }  // namespace
