@@ -129,7 +129,10 @@ HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
     const std::string path = ResolveName(names, dosName).path;
     HostFileAccess access;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return access;
+    if (stat(path.c_str(), &st) != 0) {
+        access.unreachable = errno == EACCES;
+        return access;
+    }
     access.exists = true;
     access.ordinary = S_ISREG(st.st_mode);
     access.readOnly = (st.st_mode & 0222) == 0;

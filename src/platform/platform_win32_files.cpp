@@ -104,7 +104,10 @@ HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
     std::wstring name = Wide(ResolveName(names, dosName).path);
     HostFileAccess access;
     DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return access;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        access.unreachable = GetLastError() == ERROR_ACCESS_DENIED;
+        return access;
+    }
     access.exists = true;
     access.ordinary = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     access.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;

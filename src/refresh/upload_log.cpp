@@ -27,6 +27,10 @@ std::string UnopenedLogProblem(const std::string& node) {
     if (logDos.empty()) return {};
     os::NameResolver names;  // the disk as it is now
     os::HostFileAccess access = os::AccessToHostFile(names, logDos);
+    if (access.unreachable) {
+        return "the upload log " + NameOnDisk(logDos) +
+               " may be there, but glimlist cannot reach it: this user lacks search access to a folder on its way";
+    }
     if (!access.exists) return {};
     const std::string asks = ", and glimlist asks for read and write access";
     std::string why;

@@ -245,24 +245,32 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
     // Windows finds names ignoring case itself: the refresh names the log as the host spells it.
     const std::string logName = UnderWine() ? HostPath(C()) + "\\BBS\\LOGS\\Upload.dat" : HostPath(log);
     const std::string asks = ", and glimlist asks for read and write access";
+    const std::string cannotOpen = " is there, but glimlist cannot open it: ";
     struct Case {
         const char* what;
-        fs::perms mode;  // the log's permission bits, root's own
-        bool directory;  // a directory in the log's place
-        bool asNobody;   // the refresh runs as the user nobody, everything else its own
-        std::string why;
+        fs::perms mode;           // the log's permission bits, root's own
+        bool directory;           // a directory in the log's place
+        bool asNobody;            // the refresh runs as the user nobody, everything else its own
+        std::string why;          // what the report says after the log's name
+        bool folderShut = false;  // the log's folder root's own, 0700: closed to nobody
     };
     const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const fs::perms w = fs::perms::owner_write;
     std::vector<Case> cases = {
-        {"read-only", r, false, false, "it is read-only" + asks},
-        {"a directory", r | w, true, false, "it is no ordinary file"},
+        {"read-only", r, false, false, cannotOpen + "it is read-only" + asks},
+        {"a directory", r | w, true, false, cannotOpen + "it is no ordinary file"},
     };
     const bool mayBeNobody = !ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv");
     if (mayBeNobody) {
-        cases.push_back({"another user's, 0644", r | w, false, true, "this user lacks write access" + asks});
+        cases.push_back(
+            {"another user's, 0644", r | w, false, true, cannotOpen + "this user lacks write access" + asks});
         cases.push_back({"another user's, 0600", fs::perms::owner_read | w, false, true,
-                         "this user lacks read and write access" + asks});
+                         cannotOpen + "this user lacks read and write access" + asks});
+        // The log may be nobody's own and open to all: it is its folder that keeps it out of reach.
+        cases.push_back({"in another user's 0700 folder", r | w, false, true,
+                         " may be there, but glimlist cannot reach it: this user lacks search access to a folder on "
+                         "its way",
+                         true});
     }
     for (const Case& c : cases) {
         fs::remove_all(log);
@@ -272,11 +280,13 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
             WriteLog({{"C:\\FILES\\GAME.ZIP", Today()}, {"C:\\FILES\\NEW.ZIP", Today()}});
         }
         fs::permissions(log, c.mode);
+        fs::permissions(log.parent_path(), c.folderShut ? fs::perms::owner_all : fs::perms::all);
         RunResult run;
         if (c.asNobody) {
             fs::permissions(root, fs::perms::all);
             for (const auto& entry : fs::recursive_directory_iterator(root)) {
-                ASSERT_EQ(lchown(entry.path().c_str(), entry.path() == log ? 0 : 65534, 65534), 0);
+                const bool roots = c.folderShut ? entry.path() == log.parent_path() : entry.path() == log;
+                ASSERT_EQ(lchown(entry.path().c_str(), roots ? 0 : 65534, 65534), 0);
             }
             run = RunAsNobody(RefreshProgramFile(), Words(), env, root);
         } else {
@@ -284,8 +294,9 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
         }
         EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.out;
         EXPECT_EQ(run.out.substr(0, kBanner.size() + kNoLog.size()), kBanner + kNoLog) << c.what;
-        EXPECT_EQ(LastLine(run.out), "* glimlist made no bulletin: the upload log " + logName +
-                                         " is there, but glimlist cannot open it: " + c.why + "; " +
+        // A folder nobody may list gives the log's name as the node's record writes it.
+        const std::string named = c.folderShut ? HostPath(log.parent_path() / "Upload.dat") : logName;
+        EXPECT_EQ(LastLine(run.out), "* glimlist made no bulletin: the upload log " + named + c.why + "; " +
                                          Named("NEWFILES.BBS") + " is left as it is")
             << c.what;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << c.what;
