@@ -395,6 +395,9 @@ TEST_F(RefreshRun, StagingEntriesSwappedForLinksLeadNoWriteAnywhereElse) {
 // A cleaner that removes the lock file as often as it can while refreshes of one bulletin run:
 // the shown bulletin is whole at every read.
 TEST_F(RefreshRun, TheLockFileRemovedDuringRefreshesNeverShowsAPartBulletin) {
+    // Windows lets nobody remove a lock file while a refresh holds it (StagingWin32 shows
+    // that); only a Linux process beside Wine can, and then two replacements meet.
+    if (UnderWine()) GTEST_SKIP() << "a held lock file cannot be removed on Windows";
     ASSERT_EQ(Refresh(Words()).exitCode, 0);
     std::atomic<bool> running{true};
     std::atomic<int> removals{0}, reads{0}, wrong{0};
@@ -407,8 +410,7 @@ TEST_F(RefreshRun, TheLockFileRemovedDuringRefreshesNeverShowsAPartBulletin) {
                        std::ref(wrong));
     int failed = 0;
     std::string firstFailed;
-    // Under Wine each refresh takes a tenth of a second or so: fewer rounds there.
-    for (int round = 0; round < (UnderWine() ? 10 : 50); ++round) {
+    for (int round = 0; round < 50; ++round) {
         RefreshRound(failed, firstFailed);
     }
     running = false;
