@@ -327,12 +327,13 @@ std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_
     if (fstat(fd, &mine) != 0) return Failed(staging, errno);
     if (stat(target.c_str(), &shown) == 0) {
         if (!S_ISREG(shown.st_mode)) return Refused(staging, "it is no ordinary file");  // a folder, FIFO or device
-        if (fchmod(fd, shown.st_mode & 07777) != 0) return Failed(staging, errno);
+        // Never a set-user-ID, set-group-ID or sticky bit: whoever may write the folder could
+        // put them on a file there and so get a program that runs as this user.
+        if (fchmod(fd, shown.st_mode & 0777) != 0) return Failed(staging, errno);
         if (shown.st_gid != mine.st_gid && fchown(fd, static_cast<uid_t>(-1), shown.st_gid) != 0) {
             note = target + " now has group " + GroupName(mine.st_gid) + " instead of " + GroupName(shown.st_gid) +
                    ", which this user may not give it (under systemd: Group=" + GroupName(shown.st_gid) +
                    " in a drop-in of the service)";
-            fchmod(fd, shown.st_mode & 0777);  // no set-group-ID bit for another group
         }
     } else if (fchmod(fd, NewFileMode()) != 0) {
         return Failed(staging, errno);

@@ -438,16 +438,19 @@ TEST_F(RefreshRun, AShownBulletinThatIsALinkStaysALinkAndTheFileItPointsToIsRepl
 
 TEST_F(RefreshRun, TheNewBulletinKeepsTheShownOnesPermissionBits) {
     if (UnderWine()) GTEST_SKIP() << "Windows gives files no POSIX permission bits";
-    for (mode_t mode : {mode_t{0604}, mode_t{0640}, mode_t{0600}}) {
+    // The set-user-ID, set-group-ID and sticky bits stay behind: whoever may write the folder
+    // could otherwise plant them, and the new file would run as the refresh's user.
+    const std::pair<mode_t, mode_t> modes[] = {{0604, 0604}, {0640, 0640}, {0600, 0600}, {06777, 0777}, {01644, 0644}};
+    for (const auto& [shown, mode] : modes) {
         Write("c/BBS/GEN/NEWFILES.BBS", "old\r\n");
-        ASSERT_EQ(chmod((Gen() / "NEWFILES.BBS").c_str(), mode), 0);
+        ASSERT_EQ(chmod((Gen() / "NEWFILES.BBS").c_str(), shown), 0);
         struct stat before;
         ASSERT_EQ(stat((Gen() / "NEWFILES.BBS").c_str(), &before), 0);
         RunResult r = Refresh(Words());
         EXPECT_EQ(r.exitCode, 0) << r.out;
         struct stat after;
         ASSERT_EQ(stat((Gen() / "NEWFILES.BBS").c_str(), &after), 0);
-        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << shown;
         EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not replaced";
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
     }
