@@ -194,6 +194,14 @@ void RemoveLeftovers(int dirfd) {
     closedir(listing);
 }
 
+// False, after an open of the new folder failed with openErrno: it was taken away at once
+// (another name is tried), unless the system had no handle left, which is the refresh's error
+// (the empty folder is a leftover the next refresh removes).
+bool OutOfHandles(int openErrno, Staging& staging, std::uint16_t& error) {
+    if (openErrno == EMFILE || openErrno == ENFILE || openErrno == ENOMEM) error = Failed(staging, openErrno);
+    return false;
+}
+
 // Makes one staging folder under a new random name in the folder dirfd and holds it open and
 // flocked, and open once more for glimlist; false, with nothing made, when the name was taken
 // or the folder lost meanwhile.
@@ -205,7 +213,7 @@ bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& s
     }
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
     int fd = openat(dirfd, name.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;  // taken away at once: another name
+    if (fd < 0) return OutOfHandles(errno, staging, error);
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         !StillTheFolder(dirfd, name.c_str(), fd)) {
@@ -215,11 +223,12 @@ bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& s
     // Not closed on exec: glimlist reaches the folder through it. Opened apart from the
     // flocked one, so that a glimlist that outlives this refresh keeps no lock on it.
     int other = openat(dirfd, name.c_str(), flags);
+    const int otherErrno = errno;
     struct stat held;
     if (other < 0 || fstat(other, &held) != 0 || !SameFile(held, st)) {
         if (other >= 0) close(other);
         close(fd);
-        return false;
+        return other < 0 && OutOfHandles(otherErrno, staging, error);
     }
     made = fd;
     passed = other;

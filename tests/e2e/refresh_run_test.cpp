@@ -107,6 +107,29 @@ TEST_F(RefreshRun, PutsTheCompleteBulletinInPlaceAndLeavesNoStagingFile) {
     EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
 }
 
+// A refresh with few file handles left fails at whichever open comes first, saying that the
+// system has no handle left, never that names were taken; the shown bulletin stays whole and a
+// later refresh leaves no staging folder behind.
+TEST_F(RefreshRun, NoFileHandleLeftIsNamedAsTheCauseAndTheBulletinStays) {
+    if (ForeignProgram() || UnderWine() || !fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    const std::string before = ReadAll(Gen() / "NEWFILES.BBS");
+    int failures = 0;
+    for (int handles = 4; handles <= 16; ++handles) {
+        std::vector<std::string> args = {"--nofile=" + std::to_string(handles), RefreshProgramFile()};
+        for (const std::string& word : Words()) args.push_back(word);
+        RunResult r = RunOther("/usr/bin/prlimit", args, env, root);
+        EXPECT_EQ(r.out.find("taken at once"), std::string::npos) << handles << " handles: " << r.out;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << handles << " handles";
+        if (r.exitCode == 0) continue;
+        ++failures;
+        EXPECT_NE(LastLine(r.out).find(std::strerror(EMFILE)), std::string::npos) << handles << " handles: " << r.out;
+    }
+    EXPECT_GT(failures, 0) << "no limit was low enough to fail a refresh";
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);
+    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+}
+
 TEST_F(RefreshRun, TwoNodesSharingAFolderEachShowTheirOwnWholeBulletinThroughSimultaneousRefreshes) {
     for (const char* node : {"1", "2"}) {
         ASSERT_EQ(Refresh(Words(node, node == std::string("1") ? "NEWFILES.BBS" : "NEWFILES.2")).exitCode, 0);
