@@ -76,7 +76,9 @@ for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
     [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' cmake/targets.tsv)"* ]] ||
       { echo "${program} in ${deb} is ${kind}"; exit 1; }
   done
-  grep -q 'NEEDED.*libansilove\.so' <<<"$(readelf -dW "${work}/deb-${arch}/usr/bin/glimview")" ||
+  # glimview opens libansilove when --png asks for it and looks up its functions by name
+  # (a build without --png names none of them).
+  grep -qaF 'ansilove_ansi' "${work}/deb-${arch}/usr/bin/glimview" ||
     { echo "${deb}'s glimview has no --png (no libansilove)"; exit 1; }
   echo "${deb}: for ${arch}, its programs of that machine, glimview with --png; Depends ${depends}"
 done
