@@ -57,13 +57,29 @@ bool StillTheFolder(int dirfd, const char* name, int fd) {
            S_ISDIR(atName.st_mode) && SameFile(atName, open);
 }
 
-// The file a name finally leads to when it is a link (or a chain of them), else the name.
+// True when this user follows the link (its lstat st, at path): one that root, this user or
+// the owner of its folder made. Anyone else who may write the folder could otherwise point
+// it at any file this user may write, as the kernel's protected_symlinks rule says.
+bool TrustedLink(const std::string& path, const struct stat& st) {
+    if (st.st_uid == 0 || st.st_uid == geteuid()) return true;
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat holder;
+    return stat(folder.c_str(), &holder) == 0 && holder.st_uid == st.st_uid;
+}
+
+// The file a name finally leads to when it is a link (or a chain of them) that this user
+// follows, else the name.
 std::uint16_t FinalTarget(std::string path, std::string& target, Staging& staging) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             target = path;
             return 0;
+        }
+        if (!TrustedLink(path, st)) {
+            return Refused(staging, "the link " + path + " is user " + std::to_string(st.st_uid) +
+                                        "'s, not root's, this user's or its folder owner's: it is not followed");
         }
         std::string link(4096, '\0');
         ssize_t n = readlink(path.c_str(), link.data(), link.size());

@@ -459,6 +459,45 @@ TEST_F(RefreshRun, AShownBulletinThatIsALinkStaysALinkAndTheFileItPointsToIsRepl
     EXPECT_EQ(ReadAll(C() / "BBS" / "REAL" / "NEWFILES.BBS"), Expected());
 }
 
+// A link at the shown name that another user who may write the folder made, to a file of
+// this user's outside it, is not followed: the refresh ends with 5, link and file as they were.
+// A chain is judged link by link: a trusted link to such a link is refused all the same.
+TEST_F(RefreshRun, ALinkAnotherUserMadeAtTheShownNameIsNotFollowed) {
+    if (UnderWine()) GTEST_SKIP() << "a Windows host's bulletin is no POSIX link";
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    Write("sysop/secret", "the sysop's own file\n");
+    const fs::path secret = root / "sysop" / "secret";
+    struct Case {
+        const char* what;
+        fs::path planted;  // the link nobody owns, to the sysop's file
+    };
+    const Case cases[] = {{"at the shown name", Gen() / "NEWFILES.BBS"}, {"behind a link of root's", Gen() / "OTHER"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Gen() / "NEWFILES.BBS");
+        if (c.planted != Gen() / "NEWFILES.BBS") fs::create_symlink("OTHER", Gen() / "NEWFILES.BBS");
+        fs::create_symlink(secret, c.planted);
+        ASSERT_EQ(lchown(c.planted.c_str(), 65534, 65534), 0);
+        RunResult r = Refresh(Words());
+        EXPECT_EQ(r.exitCode, 5) << r.out;
+        EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") +
+                                       " may not be written by this user (error 5: the link " + HostPath(c.planted) +
+                                       " is user 65534's, not root's, this user's or its folder owner's: it is not "
+                                       "followed): it is left as it is");
+        EXPECT_EQ(ReadAll(secret), "the sysop's own file\n");
+        EXPECT_EQ(fs::read_symlink(c.planted), secret);
+        fs::remove(c.planted);
+    }
+    // Made by the folder's owner, the same link is followed.
+    fs::remove(Gen() / "NEWFILES.BBS");
+    fs::create_symlink(secret, Gen() / "NEWFILES.BBS");
+    ASSERT_EQ(lchown((Gen() / "NEWFILES.BBS").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(Gen().c_str(), 65534, 65534), 0);
+    RunResult r = Refresh(Words());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadAll(secret), Expected());
+}
+
 TEST_F(RefreshRun, TheNewBulletinKeepsTheShownOnesPermissionBits) {
     if (UnderWine()) GTEST_SKIP() << "Windows gives files no POSIX permission bits";
     // The set-user-ID, set-group-ID and sticky bits stay behind: whoever may write the folder
