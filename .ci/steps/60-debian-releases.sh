@@ -149,7 +149,9 @@ rm -rf "${tmp}/bookworm"
 # glimview(1) say nothing of --png.
 cmake --preset nopng >/dev/null
 cmake --build --preset nopng -j "${JOBS}" >/dev/null
-page=$(gzip -dc build-nopng/man/glimview.1.gz)
+# The pages are written at install time, with the paths of that install.
+cmake --install build-nopng --prefix "${tmp}/nopng" >/dev/null
+page=$(gzip -dc "${tmp}/nopng/share/man/man1/glimview.1.gz")
 warnings=$(MANWIDTH=80 man --warnings -l - <<<"${page}" 2>&1 >/dev/null)
 [[ -z ${warnings} ]] || { echo "glimview(1) without --png warns: ${warnings}"; exit 1; }
 for said in "$(build-nopng/glimview/glimview --help)" "$(MANWIDTH=80 man -l - <<<"${page}")"; do
