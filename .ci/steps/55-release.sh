@@ -125,23 +125,44 @@ timed bash .ci/check-zip-readme.sh "release/glimlist-${version}-windows-x86_64.z
   "$(ls "${work}/$(dpkg --print-architecture)"/glimlist-*/glimlist-sample-host)" ${prefix:+"${prefix}"}
 
 # One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
-# against every archive's glimlist: this machine's and i386's (which x86-64 runs itself) in a
+# against every archive's programs: this machine's and i386's (which x86-64 runs itself) in a
 # Debian 11 root, with the root's own /dev and /proc in a mount namespace of the run's own;
-# the others under qemu-user, which the suite starts each run of glimlist through.
-native=$(dpkg --print-architecture)
+# the others under qemu-user, which the suite starts each run of glimlist through. The five
+# runs go at once, as ctest runs suites side by side: most of their time is waits (a log cut
+# for 15 s, a 2 GiB file), and each case works in folders of its own.
 timed cmake --preset release-suite
 timed cmake --build --preset release-suite
 suite=build-release/tests/e2e_tests_static
 root="${work}/bullseye"
 timed bash .ci/debian-root.sh bullseye "${root}"
 cp "${suite}" "${root}/opt/"
-for arch in "${native}" i386; do
-  mkdir -p "${root}/opt/${arch}"
-  cp -r "${work}/${arch}"/glimlist-* "${root}/opt/${arch}/"
-  program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
-  echo "--- ${arch}: the end-to-end suite in Debian $(cat "${root}/etc/debian_version")"
-  timed in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests_static --gtest_brief=1
+runs=()
+started=${SECONDS}
+while IFS=$'\t' read -r arch _ _ qemu _; do
+  if [[ ${qemu} == - || ${arch} == i386 ]]; then
+    mkdir -p "${root}/opt/${arch}"
+    cp -r "${work}/${arch}"/glimlist-* "${root}/opt/${arch}/"
+    program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
+    echo "the end-to-end suite in Debian $(cat "${root}/etc/debian_version")" >"${work}/suite-${arch}"
+    in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests_static --gtest_brief=1 >>"${work}/suite-${arch}" 2>&1 &
+  else
+    program=$(ls "${work}/${arch}"/glimlist-*/glimlist)
+    echo "the end-to-end suite, its glimlist under ${qemu}" >"${work}/suite-${arch}"
+    env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu}")" \
+      "${suite}" --gtest_brief=1 >>"${work}/suite-${arch}" 2>&1 &
+  fi
+  runs+=("${arch}:$!")
+done < <(grep -v '^#' cmake/targets.tsv)
+failed=0
+for run in "${runs[@]}"; do
+  status=0
+  wait "${run#*:}" || status=$?
+  echo "--- ${run%%:*}: $(cat "${work}/suite-${run%%:*}")"
+  ((status == 0)) || { echo "--- ${run%%:*}: the end-to-end suite ended with ${status}"; failed=1; }
 done
+echo "--- the end-to-end suite against the five archives took $((SECONDS - started)) s"
+((failed == 0)) || exit 1
+
 # The README's Trying it, word for word: in the Debian 11 root for the archives this machine
 # runs, under qemu-user here for the others.
 while IFS=$'\t' read -r arch name _ qemu _; do
@@ -151,14 +172,6 @@ while IFS=$'\t' read -r arch name _ qemu _; do
   else
     bash .ci/check-archive-readme.sh "${archive}" - "$(command -v "${qemu}")"
   fi
-done < <(grep -v '^#' cmake/targets.tsv)
-
-while IFS=$'\t' read -r arch _ _ qemu _; do
-  [[ ${qemu} != - && ${arch} != i386 ]] || continue
-  program=$(ls "${work}/${arch}"/glimlist-*/glimlist)
-  echo "--- ${arch}: the end-to-end suite, its glimlist under ${qemu}"
-  timed env -u QEMU_LD_PREFIX GLIMLIST_BIN="${program}" GLIMLIST_EMULATOR="$(command -v "${qemu}")" \
-    "${suite}" --gtest_brief=1
 done < <(grep -v '^#' cmake/targets.tsv)
 
 echo "release files, in release/:"
