@@ -176,16 +176,35 @@ keep() {
 quietly() {
   "$@" >"${log}" 2>&1 || { tail -n 40 "${log}"; echo "failed: $*" >&2; exit 1; }
 }
-# A root of this machine's Debian release for the cross .debs that cannot be built here,
-# made when the first one needs it.
-root=
-root_for_debs() {
-  [[ -z ${root} ]] || return 0
-  root="${work}/root"
+# A root of this machine's Debian release with the build dependencies of the architecture's
+# .deb, for a cross .deb that cannot be built here. It is kept, a day at most and for this
+# debian/control, beside .ci/debian-root.sh's copies (GLIMLIST_ROOT_CACHE): installing them
+# takes half a minute, unpacking a copy seconds.
+root_for_deb() {
+  local arch=$1 codename cached
+  root="${work}/root-${arch}"
   # shellcheck source=.ci/container.sh
   source .ci/container.sh
-  quietly bash .ci/debian-root.sh "$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)" "${root}"
+  codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+  cached=${GLIMLIST_ROOT_CACHE:-/var/cache/glimlist-roots}/${codename}-build-deps-${arch}-$(md5sum <debian/control | cut -c 1-12).tar
+  mkdir -p "${root}"
+  if [[ -n $(find "${cached}" -mmin -1440 2>/dev/null) ]] && tar -xpf "${cached}" -C "${root}"; then
+    return 0
+  fi
+  quietly bash .ci/debian-root.sh "${codename}" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
+  unpack "${root}/build"
+  # shellcheck disable=SC2016  # expanded in the root
+  quietly in_root "${root}" sh -c 'cd "/build/glimlist-$2" && dpkg --add-architecture "$1" && apt-get -qq update &&
+    apt-get -qq -y --no-install-recommends build-dep "-a$1" -Pnocheck ./ &&
+    apt-get -qq -y --no-install-recommends install "crossbuild-essential-$1" && apt-get clean' sh "${arch}" "${version}"
+  rm -rf "${root}/build"
+  # Written beside its name and renamed, as debian-root.sh writes its copies.
+  if tar -cpf "${cached}.$$" -C "${root}" . 2>/dev/null; then
+    mv "${cached}.$$" "${cached}"
+  else
+    rm -f "${cached}.$$"
+  fi
 }
 
 for part in "${parts[@]}"; do
@@ -214,16 +233,13 @@ for part in "${parts[@]}"; do
     deb-*)
       arch=${part#deb-}
       if [[ " ${in_a_root[*]} " == *" ${arch} "* ]]; then
-        root_for_debs
+        root_for_deb "${arch}"
         rm -rf "${root}/build"
         unpack "${root}/build"
         echo "the build dependencies for ${arch} do not install beside this machine's: built in a root of Debian $(cat "${root}/etc/debian_version")"
         # shellcheck disable=SC2016  # expanded in the root
         quietly in_root "${root}" env SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH}" TZ=UTC DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS} nocheck" \
-          sh -c 'umask 022 && cd "/build/glimlist-$2" && apt-get -qq update && dpkg --add-architecture "$1" && apt-get -qq update &&
-            apt-get -qq -y --no-install-recommends build-dep "-a$1" -Pnocheck . &&
-            apt-get -qq -y --no-install-recommends install "crossbuild-essential-$1" &&
-            dpkg-buildpackage -us -uc -b "-a$1" -Pnocheck' sh "${arch}" "${version}"
+          sh -c 'umask 022 && cd "/build/glimlist-$2" && dpkg-buildpackage -us -uc -b "-a$1" -Pnocheck' sh "${arch}" "${version}"
         keep "${root}/build/${file}"
       else
         rm -rf "${work}/deb"
