@@ -11,6 +11,7 @@ zip=$(realpath "$1")
 sample_host=$(realpath "$2")
 work=$(mktemp -d)
 export WINEPREFIX=${3:-${work}/prefix} WINEDEBUG=-all DISPLAY=
+[[ ${WINEPREFIX} == /* ]] || WINEPREFIX=${PWD}/${WINEPREFIX}  # Wine takes no relative prefix
 drive_c=${WINEPREFIX}/drive_c
 cleanup() {
   rm -rf "${drive_c}/glimlist" "${drive_c}/readme.bat" "${WINEPREFIX}/dosdevices/d:"

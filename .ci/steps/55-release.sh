@@ -120,7 +120,7 @@ done < <(grep -v '^#' cmake/targets.tsv)
 # The x86-64 .zip's README block word for word under Wine, with the sample host maker of this
 # machine's archive; in step 20's Wine prefix when it is there (Wine's first start is slow).
 prefix=
-[[ -d build-windows/wineprefix/drive_c ]] && prefix=build-windows/wineprefix
+[[ -d build-windows/wineprefix/drive_c ]] && prefix=${PWD}/build-windows/wineprefix
 timed bash .ci/check-zip-readme.sh "release/glimlist-${version}-windows-x86_64.zip" \
   "$(ls "${work}/$(dpkg --print-architecture)"/glimlist-*/glimlist-sample-host)" ${prefix:+"${prefix}"}
 
