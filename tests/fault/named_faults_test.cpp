@@ -151,9 +151,11 @@ TEST_F(NamedFault, RecordsAppendedWhileTheRunWaitsAreListed) {
 // only the beginning of a complete one, and the host's files as they were.
 TEST_F(NamedFault, UserBreaksAtRandomMomentsEndWith255) {
     if (UnderWine()) GTEST_SKIP() << "POSIX signals";
-    // Long enough that a break a busy machine delays still comes before the end.
+    // Long enough that a break a busy machine delays still comes before the end; an emulator
+    // makes the run long enough by itself.
+    const int records = Emulated() ? 40000 : 160000;
     std::vector<HostUpload> uploads;
-    for (int i = 0; i < 160000; ++i) {
+    for (int i = 0; i < records; ++i) {
         uploads.push_back({"C:\\FILES\\F" + std::to_string(i % 500) + ".ZIP", i % 3 ? Today() : "01-01-90"});
     }
     WriteHost(uploads, std::string(200000, 'h') + "\r\n");
