@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace os {
 
@@ -12,6 +13,8 @@ inline constexpr std::uint16_t kAccessDenied = 5;
 inline constexpr std::uint16_t kInvalidHandle = 6;
 // A record read that yields less than a whole record.
 inline constexpr std::uint16_t kShortRecordRead = 100;
+// What a sysop reads beside error 100, on every system.
+inline constexpr std::string_view kShortRecordReadText = "the file ends inside a record";
 // A write that stores fewer bytes than asked: the disk is full.
 inline constexpr std::uint16_t kShortWrite = 101;
 // The device failures: write-protected medium first, general failure last.

@@ -253,20 +253,6 @@ bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& s
 
 }  // namespace
 
-std::string ReasonOfDosError(std::uint16_t error) {
-    switch (error) {
-        case kFileNotFound: return std::strerror(ENOENT);
-        case kPathNotFound: return std::strerror(ENOTDIR);
-        case kNoHandleLeft: return std::strerror(EMFILE);
-        case kAccessDenied: return std::strerror(EACCES);
-        case kInvalidHandle: return std::strerror(EBADF);
-        case kShortRecordRead: return "the file ends inside a record";
-        case kShortWrite: return std::strerror(ENOSPC);
-        case kWriteProtected: return std::strerror(EROFS);
-        default: return std::strerror(EIO);
-    }
-}
-
 std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
     return LockAt(ResolveName(names, lockDos).path, staging);
 }

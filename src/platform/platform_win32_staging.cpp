@@ -221,24 +221,6 @@ std::string FolderPart(std::string_view dosName) {
 
 }  // namespace
 
-std::string SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring words = n > 0 && text != nullptr ? std::wstring(text, n) : L"system error " + std::to_wstring(code);
-    if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
-    return Oem(words);
-}
-
-std::string ReasonOfDosError(std::uint16_t error) {
-    if (error == kShortRecordRead) return "the file ends inside a record";
-    if (error == kShortWrite) return SystemText(ERROR_DISK_FULL);
-    if (error >= kWriteProtected) return SystemText(ERROR_WRITE_PROTECT + (error - kWriteProtected));
-    return SystemText(error);
-}
-
 std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {
     return LockAt(ResolveName(names, lockDos).path, staging);
 }
