@@ -210,12 +210,11 @@ void RemoveLeftovers(int dirfd) {
     closedir(listing);
 }
 
-// False, after an open of the new folder failed with openErrno: it was taken away at once
-// (another name is tried), unless the system had no handle left, which is the refresh's error
-// (the empty folder is a leftover the next refresh removes).
-bool OutOfHandles(int openErrno, Staging& staging, std::uint16_t& error) {
+// Sets the refresh's error when an open of the new folder failed with openErrno because the
+// system had no handle left (the empty folder is a leftover the next refresh removes); any
+// other failure means the folder was taken away at once, and another name is tried.
+void NoteOutOfHandles(int openErrno, Staging& staging, std::uint16_t& error) {
     if (openErrno == EMFILE || openErrno == ENFILE || openErrno == ENOMEM) error = Failed(staging, openErrno);
-    return false;
 }
 
 // Makes one staging folder under a new random name in the folder dirfd and holds it open and
@@ -229,7 +228,10 @@ bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& s
     }
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
     int fd = openat(dirfd, name.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return OutOfHandles(errno, staging, error);
+    if (fd < 0) {
+        NoteOutOfHandles(errno, staging, error);
+        return false;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         !StillTheFolder(dirfd, name.c_str(), fd)) {
@@ -244,7 +246,8 @@ bool MakeFolder(int dirfd, std::string& name, int& made, int& passed, Staging& s
     if (other < 0 || fstat(other, &held) != 0 || !SameFile(held, st)) {
         if (other >= 0) close(other);
         close(fd);
-        return other < 0 && OutOfHandles(otherErrno, staging, error);
+        if (other < 0) NoteOutOfHandles(otherErrno, staging, error);
+        return false;
     }
     made = fd;
     passed = other;
