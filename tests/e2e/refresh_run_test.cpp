@@ -72,6 +72,10 @@ class RefreshRun : public HostTest {
         }
     }
 
+    // What C:\BBS\GEN holds after node 1's refreshes have ended: the shown bulletin and its
+    // lock, no staging folder.
+    const std::set<std::string> kShownAndLock{"NEWFILES.BBS", "NEWFILES.BBS.lck"};
+
     // The names in C:\BBS\GEN.
     std::set<std::string> GenFiles() const {
         std::set<std::string> names;
@@ -104,7 +108,7 @@ TEST_F(RefreshRun, PutsTheCompleteBulletinInPlaceAndLeavesNoStagingFile) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
     EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin");
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 // A refresh with few file handles left fails at whichever open comes first, saying that the
@@ -127,7 +131,7 @@ TEST_F(RefreshRun, NoFileHandleLeftIsNamedAsTheCauseAndTheBulletinStays) {
     }
     EXPECT_GT(failures, 0) << "no limit was low enough to fail a refresh";
     ASSERT_EQ(Refresh(Words()).exitCode, 0);
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshRun, TwoNodesSharingAFolderEachShowTheirOwnWholeBulletinThroughSimultaneousRefreshes) {
@@ -206,7 +210,7 @@ TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
               std::string::npos)
         << cut;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 
     fs::remove(C() / "BBS" / "LOGS" / "UPLOAD.DAT");
     RunResult missing = Wait(refresh);
@@ -215,7 +219,7 @@ TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
     EXPECT_NE(missing.out.find(kBanner + kNoLog), std::string::npos) << missing.out;
     EXPECT_EQ(LastLine(missing.out), "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is");
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 // A record the host writes in pieces: each run that finds the log ending inside it is
@@ -255,7 +259,7 @@ TEST_F(RefreshRun, ALogThatStaysCutEndsWith100AfterTheWait) {
     EXPECT_NE(r.out.find(kAwaitsTheRest), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out), "* The upload log did not change for 15 seconds: no more runs");
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n");
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 // A log that is there but that glimlist cannot open leaves the bulletin stale for a reason:
@@ -323,7 +327,7 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
                                          Named("NEWFILES.BBS") + " is left as it is")
             << c.what;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before) << c.what;
-        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.what;
+        EXPECT_EQ(GenFiles(), kShownAndLock) << c.what;
     }
 }
 
@@ -526,7 +530,7 @@ TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
                                            (UnderWine() ? "Access denied." : "it is no ordinary file") +
                                            "): it is left as it was, " + StagingNamed() + " is removed");
     EXPECT_TRUE(fs::is_fifo(Gen() / "NEWFILES.BBS"));
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshRun, AnUploadThatCameDuringARunIsListedByASecondRun) {
@@ -586,7 +590,7 @@ TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
         EXPECT_EQ(Masked(LastLine(r.out)), c.report) << c.what;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.what;
         EXPECT_EQ(ReadAll(root / "notes.txt"), "the sysop's own notes\n") << c.what;
-        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.what;
+        EXPECT_EQ(GenFiles(), kShownAndLock) << c.what;
     }
 }
 
@@ -603,7 +607,7 @@ TEST_F(RefreshRun, AShownBulletinNoOneMayWriteIsLeftAsItIsWith5) {
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "frozen by the sysop\r\n");
     EXPECT_EQ(fs::status(Gen() / "NEWFILES.BBS").permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
     fs::permissions(Gen() / "NEWFILES.BBS", fs::perms::owner_write, std::filesystem::perm_options::add);
 }
 
@@ -749,7 +753,7 @@ TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist
                                                " is left as it was, " + StagingNamed() + " is removed")
             << c.name;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.name;
-        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << c.name;
+        EXPECT_EQ(GenFiles(), kShownAndLock) << c.name;
     }
 }
 
@@ -776,7 +780,7 @@ TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemo
     RunResult next = Refresh(Words());
     EXPECT_EQ(next.exitCode, 0) << next.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
@@ -847,7 +851,7 @@ TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
     RunResult r = Stop(watch);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1");
-    EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"}));
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshWatch, FollowsTheLogsFolderRemovedMovedOrReplaced) {
@@ -952,7 +956,7 @@ TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
         EXPECT_EQ(r.exitCode, 0) << "signal " << stop << ": " << r.out;
         EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1") << "signal " << stop;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected()) << "signal " << stop;
-        EXPECT_EQ(GenFiles(), (std::set<std::string>{"NEWFILES.BBS", "NEWFILES.BBS.lck"})) << "signal " << stop;
+        EXPECT_EQ(GenFiles(), kShownAndLock) << "signal " << stop;
     }
 }
 
