@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -307,29 +308,26 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Stag
     return 0;
 }
 
-std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
-                             std::string& tail) {
-    ours = false;
-    size = 0;
-    tail.clear();
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, StagedBulletin& found) {
+    found = {};
     int fd =
         openat(static_cast<int>(staging.folder), kInside, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
-        ours = true;  // glimlist made no bulletin
+        found.ours = true;  // glimlist made no bulletin
         return 0;
     }
     if (fd < 0) return errno == ELOOP ? 0 : Failed(staging, errno);
     staging.handle = fd;
     struct stat st;
     if (fstat(fd, &st) != 0) return Failed(staging, errno);
-    ours = S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
-    if (!ours) return 0;
-    size = static_cast<std::uint64_t>(st.st_size);
-    tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
-    if (tail.empty()) return 0;
-    ssize_t n = pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
+    found.ours = S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
+    if (!found.ours) return 0;
+    found.size = static_cast<std::uint64_t>(st.st_size);
+    found.tail.assign(static_cast<std::size_t>(std::min<std::uint64_t>(found.size, tailSize)), '\0');
+    if (found.tail.empty()) return 0;
+    ssize_t n = pread(fd, found.tail.data(), found.tail.size(), static_cast<off_t>(found.size - found.tail.size()));
     if (n < 0) return Failed(staging, errno);
-    tail.resize(static_cast<std::size_t>(n));
+    found.tail.resize(static_cast<std::size_t>(n));
     return 0;
 }
 

@@ -257,35 +257,32 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Stag
     return 0;
 }
 
-std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
-                             std::string& tail) {
-    ours = false;
-    size = 0;
-    tail.clear();
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, StagedBulletin& found) {
+    found = {};
     HANDLE file = CreateFileW(Wide(staging.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
-        ours = code == ERROR_FILE_NOT_FOUND;  // glimlist made no bulletin
-        return ours ? 0 : Failed(staging, code);
+        found.ours = code == ERROR_FILE_NOT_FOUND;  // glimlist made no bulletin
+        return found.ours ? 0 : Failed(staging, code);
     }
     staging.handle = reinterpret_cast<std::intptr_t>(file);
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) return Failed(staging, GetLastError());
-    ours = (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-           info.nNumberOfLinks == 1 && GetFileType(file) == FILE_TYPE_DISK;
-    if (!ours) return 0;
-    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    tail.assign(size < tailSize ? static_cast<std::size_t>(size) : tailSize, '\0');
-    if (tail.empty()) return 0;
+    found.ours = (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                 info.nNumberOfLinks == 1 && GetFileType(file) == FILE_TYPE_DISK;
+    if (!found.ours) return 0;
+    found.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    found.tail.assign(static_cast<std::size_t>(std::min<std::uint64_t>(found.size, tailSize)), '\0');
+    if (found.tail.empty()) return 0;
     OVERLAPPED at{};
-    std::uint64_t from = size - tail.size();
+    std::uint64_t from = found.size - found.tail.size();
     at.Offset = static_cast<DWORD>(from);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD got = 0;
-    if (!ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, &at))
+    if (!ReadFile(file, found.tail.data(), static_cast<DWORD>(found.tail.size()), &got, &at))
         return Failed(staging, GetLastError());
-    tail.resize(got);
+    found.tail.resize(got);
     return 0;
 }
 

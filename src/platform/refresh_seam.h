@@ -97,11 +97,19 @@ std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos,
 // this user may enter, and holds it open: its bulletin name goes to glimlist (forProgram).
 std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Staging& staging);
 
-// The bulletin as glimlist left it in the staging folder: ours says whether it is an ordinary
-// file of this user (no link, no other file linked in its place); size is its length (0 when
-// glimlist made none) and tail its last bytes (at most tailSize).
-std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, bool& ours, std::uint64_t& size,
-                             std::string& tail);
+// The bulletin as glimlist left it in the staging folder.
+struct StagedBulletin {
+    // Whether it is an ordinary file of this user (no link, no other file linked in its
+    // place), or glimlist made none.
+    bool ours = false;
+    // Its length: 0 when glimlist made none.
+    std::uint64_t size = 0;
+    // Its last bytes, as many as asked for at most.
+    std::string tail;
+};
+
+// What glimlist left in the staging folder, with its last tailSize bytes.
+std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, StagedBulletin& found);
 
 // Puts the bulletin in place of the shown one (of the file a link there points to), on the
 // same file system, with the shown one's permission bits and, where allowed, its group; a

@@ -117,23 +117,21 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, os::StopAsked() ? 128 + os::StopSignal() : status);
     }
     if (os::StopAsked()) return Stopped(staging, shownFile);
-    bool ours = false;
-    std::uint64_t size = 0;
-    std::string tail;
-    std::uint16_t error = os::InspectStaging(staging, kClosingLineWithEndSize, ours, size, tail);
-    if (error != 0 || !ours) {
+    os::StagedBulletin made;
+    std::uint16_t error = os::InspectStaging(staging, kClosingLineWithEndSize, made);
+    if (error != 0 || !made.ours) {
         os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);
     }
-    if (size == 0) {
+    if (made.size == 0) {
         // No upload log to process: stale for a reason the sysop must hear of when it is there.
         const std::string problem = UnopenedLogProblem(job.node);
         os::ReportLine("* glimlist made no bulletin: " + (problem.empty() ? "" : problem + "; ") + shownFile +
                        " is left as it is");
         return Finish(staging, problem.empty() ? 0 : 1);
     }
-    if (!IsClosingLineWithEnd(tail)) {
+    if (!IsClosingLineWithEnd(made.tail)) {
         os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +
                        " is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);

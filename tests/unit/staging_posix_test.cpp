@@ -105,12 +105,11 @@ TEST(StagingPosix, GlimlistsNameForTheBulletinLeadsIntoTheFolderItselfWhateverIt
     std::ofstream(staging.forProgram, std::ios::binary) << "BULLETIN\r\n";
     EXPECT_TRUE(fs::exists(moved / "NEW"));
     EXPECT_FALSE(fs::exists(fs::path(staging.folderPath) / "NEW"));
-    bool ours = false;
-    std::uint64_t size = 0;
-    std::string tail;
-    EXPECT_EQ(os::InspectStaging(staging, 3, ours, size, tail), 0);
-    EXPECT_TRUE(ours);
-    EXPECT_EQ(size, 10u);
+    os::StagedBulletin made;
+    EXPECT_EQ(os::InspectStaging(staging, 64, made), 0);
+    EXPECT_TRUE(made.ours);
+    EXPECT_EQ(made.size, 10u);
+    EXPECT_EQ(made.tail, "BULLETIN\r\n") << "a bulletin shorter than the tail asked for is read whole";
     os::DiscardStaging(staging);
     EXPECT_FALSE(fs::exists(moved / "NEW"));
     EXPECT_TRUE(fs::is_directory(staging.folderPath)) << "someone else's folder stays";

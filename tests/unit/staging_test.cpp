@@ -60,18 +60,17 @@ TEST_F(StagingTest, TheFolderIsMadeBesideTheBulletinAndGoesWithWhatItHolds) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(fs::path(staging.path), folder / "NEW");
 
-    bool ours = false;
-    std::uint64_t size = 1;
-    std::string tail;
-    EXPECT_EQ(os::InspectStaging(staging, 3, ours, size, tail), 0);
-    EXPECT_TRUE(ours) << "no bulletin made is glimlist's own outcome";
-    EXPECT_EQ(size, 0u);
+    os::StagedBulletin made{false, 1, "old"};
+    EXPECT_EQ(os::InspectStaging(staging, 3, made), 0);
+    EXPECT_TRUE(made.ours) << "no bulletin made is glimlist's own outcome";
+    EXPECT_EQ(made.size, 0u);
+    EXPECT_EQ(made.tail, "");
 
     std::ofstream(staging.path, std::ios::binary) << "BULLETIN\r\n\x01\r\n";
-    EXPECT_EQ(os::InspectStaging(staging, 3, ours, size, tail), 0);
-    EXPECT_TRUE(ours);
-    EXPECT_EQ(size, 13u);
-    EXPECT_EQ(tail, "\x01\r\n");
+    EXPECT_EQ(os::InspectStaging(staging, 3, made), 0);
+    EXPECT_TRUE(made.ours);
+    EXPECT_EQ(made.size, 13u);
+    EXPECT_EQ(made.tail, "\x01\r\n");
     os::DiscardStaging(staging);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(Names(), std::set<std::string>{});
