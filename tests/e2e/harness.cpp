@@ -252,13 +252,18 @@ struct NobodysPrograms {
 
 }  // namespace
 
-RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
-                      const std::map<std::string, std::string>& env, const fs::path& cwd) {
+Child StartAsNobody(const std::string& program, const std::vector<std::string>& words,
+                    const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile) {
     static const NobodysPrograms copies;
     std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
                                      (copies.folder / fs::path(program).filename()).string()};
     args.insert(args.end(), words.begin(), words.end());
-    return RunOther("/usr/bin/setpriv", args, env, cwd);
+    return StartOther("/usr/bin/setpriv", args, env, cwd, outFile);
+}
+
+RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
+                      const std::map<std::string, std::string>& env, const fs::path& cwd) {
+    return Wait(StartAsNobody(program, words, env, cwd, cwd / ".glimlist-stdout"), 120);
 }
 
 Child StartOther(const std::string& program, const std::vector<std::string>& args,

@@ -101,6 +101,11 @@ std::string RefreshProgramFile();
 RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
                       const std::map<std::string, std::string>& env, const fs::path& cwd);
 
+// Starts glimlist or glimlist-refresh as RunAsNobody runs it; its standard output and
+// standard error both go to outFile.
+Child StartAsNobody(const std::string& program, const std::vector<std::string>& words,
+                    const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile);
+
 // Starts another program (through the same emulator) with the arguments in cwd; its standard
 // output and standard error both go to outFile.
 Child StartOther(const std::string& program, const std::vector<std::string>& args,

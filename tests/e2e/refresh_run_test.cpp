@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -942,6 +943,40 @@ TEST_F(RefreshWatch, WatchesTheFolderAboveWhileTheLogsFolderIsMissing) {
     RunResult r = Stop(watch);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("* Watching " + HostPath(C() / "BBS" / "LOGS") + " again"), std::string::npos) << r.out;
+}
+
+// A log folder the service's user may pass through but not read (root's own, 0711) cannot be
+// watched: the watch says so, and the log is looked at every second instead, so that each
+// upload is still listed.
+TEST_F(RefreshWatch, AFolderThatCannotBeWatchedIsLookedAtEverySecond) {
+    if (ForeignProgram() || UnderWine() || geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "needs root and setpriv to be nobody";
+    }
+    const fs::path logs = C() / "BBS" / "LOGS";
+    // A folder nobody may list: the log must be spelled as the node's record names it.
+    fs::rename(logs / "UPLOAD.DAT", logs / "Upload.dat");
+    fs::permissions(root, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), entry.path() == logs ? 0 : 65534, 65534), 0);
+    }
+    fs::permissions(logs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    Child watch = StartAsNobody(RefreshProgramFile(), {"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, env,
+                                root, root / "watch.txt");
+    ASSERT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)))
+        << ReadAll(root / "watch.txt");
+    for (const char* name : {"FIRST.ZIP", "SECOND.ZIP"}) {
+        AppendHostFile(logs / "Upload.dat", UploadLogBytes({{std::string("C:\\FILES\\") + name, Today()}}));
+        EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", name, std::chrono::seconds(5)))
+            << name << " is not listed within 5 s: " << ReadAll(root / "watch.txt");
+    }
+    RunResult r = Stop(watch);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("* Cannot watch the folder of " + HostPath(logs / "Upload.dat") +
+                         " (error 5: " + std::strerror(EACCES) + "): it is looked at every second instead"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(LastLine(r.out), "* Stopped watching node 1");
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
