@@ -21,7 +21,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Reads every event waiting on the watch; true when there was one.
 // Reads every event waiting on the watch; true when there was one. A watched folder removed
 // or moved (its number may be a new folder's at once), or events lost, make the watch stale.
 bool DrainEvents(int fd, bool& stale) {
