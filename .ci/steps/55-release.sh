@@ -23,7 +23,7 @@ for arch in "${cross[@]}"; do
   need_build_deps "${arch}" || echo "the build dependencies for ${arch} do not install beside this machine's"
 done
 need_packages "${GLIMLIST_BUILD_PACKAGES[@]}" "${GLIMLIST_CROSS_PACKAGES[@]}" libgtest-dev file zip unzip \
-  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 debootstrap
+  diffoscope-minimal mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 debootstrap
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
 # The .debs without their tests, which step 60's Debian 12 root runs in dh_auto_test: the
 # same files.
@@ -117,12 +117,15 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
   echo "${archive}: ${kind%%,*}, its four programs statically linked, with their manuals, LICENSE and README.md"
 done < <(grep -v '^#' cmake/targets.tsv)
 
-# The x86-64 .zip's README block word for word under Wine, with the sample host maker of this
-# machine's archive; in step 20's Wine prefix when it is there (Wine's first start is slow).
-prefix=
-[[ -d build-windows/wineprefix/drive_c ]] && prefix=${PWD}/build-windows/wineprefix
-timed bash .ci/check-zip-readme.sh "release/glimlist-${version}-windows-x86_64.zip" \
-  "$(ls "${work}/$(dpkg --print-architecture)"/glimlist-*/glimlist-sample-host)" ${prefix:+"${prefix}"}
+# Each .zip's README block word for word under Wine, with the sample host maker of this
+# machine's archive: the x86-64 one in step 20's Wine prefix, the 32-bit one in step 21's
+# 32-bit prefix, when they are there (Wine's first start is slow).
+for zip_arch in x86_64:build-windows x86:build-windows-x86; do
+  prefix=
+  [[ -d ${zip_arch#*:}/wineprefix/drive_c ]] && prefix=${PWD}/${zip_arch#*:}/wineprefix
+  timed bash .ci/check-zip-readme.sh "release/glimlist-${version}-windows-${zip_arch%%:*}.zip" \
+    "$(ls "${work}/$(dpkg --print-architecture)"/glimlist-*/glimlist-sample-host)" ${prefix:+"${prefix}"}
+done
 
 # One end-to-end suite, this machine's, linked statically so that it runs in Debian 11 too,
 # against every archive's programs: this machine's and i386's (which x86-64 runs itself) in a
