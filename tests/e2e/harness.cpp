@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -264,6 +265,20 @@ Child StartAsNobody(const std::string& program, const std::vector<std::string>& 
 RunResult RunAsNobody(const std::string& program, const std::vector<std::string>& words,
                       const std::map<std::string, std::string>& env, const fs::path& cwd) {
     return Wait(StartAsNobody(program, words, env, cwd, cwd / ".glimlist-stdout"), 120);
+}
+
+bool CanRunAsNobody() { return !ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
+
+std::string GiveToNobody(const fs::path& testFolder, const fs::path& tree, const fs::path& keptByRoot,
+                         bool groupKeptToo) {
+    fs::permissions(testFolder, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+        const bool kept = entry.path() == keptByRoot;
+        if (lchown(entry.path().c_str(), kept ? 0 : 65534, kept && groupKeptToo ? 0 : 65534) != 0) {
+            return entry.path().string() + ": " + std::strerror(errno);
+        }
+    }
+    return "";
 }
 
 Child StartOther(const std::string& program, const std::vector<std::string>& args,

@@ -106,6 +106,15 @@ RunResult RunAsNobody(const std::string& program, const std::vector<std::string>
 Child StartAsNobody(const std::string& program, const std::vector<std::string>& words,
                     const std::map<std::string, std::string>& env, const fs::path& cwd, const fs::path& outFile);
 
+// Whether this machine's own glimlist may be run as nobody here: as root, with setpriv.
+bool CanRunAsNobody();
+
+// Opens the test folder to every user (0777) and gives everything beneath tree (the test
+// folder or a folder in it) to nobody, user and group, but for keptByRoot: root's own, its
+// group nobody's or, where groupKeptToo, root's as well. Gives the first failure, or "".
+std::string GiveToNobody(const fs::path& testFolder, const fs::path& tree, const fs::path& keptByRoot,
+                         bool groupKeptToo = false);
+
 // Starts another program (through the same emulator) with the arguments in cwd; its standard
 // output and standard error both go to outFile.
 Child StartOther(const std::string& program, const std::vector<std::string>& args,

@@ -399,17 +399,12 @@ TEST_F(ReadOnlyOpenRun, ARunRaisesNoWriteEventOnTheHostsFiles) {
 // A file this user may read but not write (another user's, mode 0644) is refused as an open
 // asking for read and write access refuses it, without any open for writing.
 TEST_F(ReadOnlyOpenRun, AFileThisUserMayNotWriteIsRefusedAsBefore) {
-    if (ForeignProgram() || UnderWine()) GTEST_SKIP() << "runs this machine's glimlist as another user";
-    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv to be nobody";
+    if (!CanRunAsNobody()) GTEST_SKIP() << "runs this machine's glimlist as nobody: needs root and setpriv";
     for (const HostFileCase& c : HostFileCases()) {
         fs::remove_all(C());
         fs::remove(root / "BULLETIN.TXT");
         WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
-        fs::permissions(root, fs::perms::all);
-        for (const auto& entry : fs::recursive_directory_iterator(C())) {
-            ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << std::strerror(errno);
-        }
-        ASSERT_EQ(lchown((C() / c.file).c_str(), 0, 0), 0);  // root's own, 0644
+        ASSERT_EQ(GiveToNobody(root, C(), C() / c.file, true), "");  // the file root's own, 0644
         RunResult r = RunAsAnotherUser();
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
         EXPECT_EQ(r.out, c.console) << c.what;

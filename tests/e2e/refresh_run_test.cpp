@@ -288,8 +288,7 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
         {"read-only", r, false, false, cannotOpen + "it is read-only" + asks},
         {"a directory", r | w, true, false, cannotOpen + "it is no ordinary file"},
     };
-    const bool mayBeNobody = !ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv");
-    if (mayBeNobody) {
+    if (CanRunAsNobody()) {
         cases.push_back(
             {"another user's, 0644", r | w, false, true, cannotOpen + "this user lacks write access" + asks});
         cases.push_back({"another user's, 0600", fs::perms::owner_read | w, false, true,
@@ -311,11 +310,7 @@ TEST_F(RefreshRun, ALogThatIsThereButCannotBeOpenedIsReportedAndEndsWith1) {
         fs::permissions(log.parent_path(), c.folderShut ? fs::perms::owner_all : fs::perms::all);
         RunResult run;
         if (c.asNobody) {
-            fs::permissions(root, fs::perms::all);
-            for (const auto& entry : fs::recursive_directory_iterator(root)) {
-                const bool roots = c.folderShut ? entry.path() == log.parent_path() : entry.path() == log;
-                ASSERT_EQ(lchown(entry.path().c_str(), roots ? 0 : 65534, 65534), 0);
-            }
+            ASSERT_EQ(GiveToNobody(root, root, c.folderShut ? log.parent_path() : log), "");
             run = RunAsNobody(RefreshProgramFile(), Words(), env, root);
         } else {
             run = Refresh(Words());
@@ -622,7 +617,7 @@ TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
         bool asNobody;
     };
     std::vector<Case> cases = {{"read-only", r, false}};
-    if (!ForeignProgram() && !UnderWine() && geteuid() == 0 && fs::exists("/usr/bin/setpriv")) {
+    if (CanRunAsNobody()) {
         cases.push_back({"root's, 0644, for nobody", r | fs::perms::owner_write, true});
     }
     for (const Case& c : cases) {
@@ -632,11 +627,7 @@ TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
         fs::permissions(Gen() / "NEWFILES.BBS.lck", c.mode);
         RunResult run;
         if (c.asNobody) {
-            fs::permissions(root, fs::perms::all);
-            for (const auto& entry : fs::recursive_directory_iterator(root)) {
-                const bool lock = entry.path() == Gen() / "NEWFILES.BBS.lck";
-                ASSERT_EQ(lchown(entry.path().c_str(), lock ? 0 : 65534, lock ? 0 : 65534), 0);
-            }
+            ASSERT_EQ(GiveToNobody(root, root, Gen() / "NEWFILES.BBS.lck", true), "");
             run = RunAsNobody(RefreshProgramFile(), Words(), env, root);
         } else {
             run = Refresh(Words());
@@ -949,16 +940,11 @@ TEST_F(RefreshWatch, WatchesTheFolderAboveWhileTheLogsFolderIsMissing) {
 // watched: the watch says so, and the log is looked at every second instead, so that each
 // upload is still listed.
 TEST_F(RefreshWatch, AFolderThatCannotBeWatchedIsLookedAtEverySecond) {
-    if (ForeignProgram() || UnderWine() || geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) {
-        GTEST_SKIP() << "needs root and setpriv to be nobody";
-    }
+    if (!CanRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to be nobody";
     const fs::path logs = C() / "BBS" / "LOGS";
     // A folder nobody may list: the log must be spelled as the node's record names it.
     fs::rename(logs / "UPLOAD.DAT", logs / "Upload.dat");
-    fs::permissions(root, fs::perms::all);
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        ASSERT_EQ(lchown(entry.path().c_str(), entry.path() == logs ? 0 : 65534, 65534), 0);
-    }
+    ASSERT_EQ(GiveToNobody(root, root, logs), "");
     fs::permissions(logs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     Child watch = StartAsNobody(RefreshProgramFile(), {"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, env,
                                 root, root / "watch.txt");
