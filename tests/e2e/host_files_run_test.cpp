@@ -336,9 +336,9 @@ std::vector<HostFileCase> HostFileCases() {
 
 class ReadOnlyOpenRun : public HostTest {
    protected:
-    // The inotify events a run of the program raised on each of the host's files.
-    std::map<std::string, std::uint32_t> EventsOfRun(const std::string& program, const std::vector<std::string>& words,
-                                                     RunResult& r) {
+    // The inotify events a run of the program (with the words below) raised on each of the
+    // host's files.
+    std::map<std::string, std::uint32_t> EventsOfRun(const std::string& program, RunResult& r) {
         std::map<std::string, std::uint32_t> seen;
         int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         EXPECT_GE(fd, 0) << std::strerror(errno);
@@ -362,9 +362,8 @@ class ReadOnlyOpenRun : public HostTest {
         return seen;
     }
 
-    // Runs glimlist as the user nobody, the rest of the host being nobody's own; skips
-    // where that cannot be.
-    RunResult RunAsAnotherUser() { return RunAsNobody(ProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}, env, root); }
+    // The words of every run here: node 1's bulletin from the host's files.
+    const std::vector<std::string> words = {"1", "BULLETIN.TXT", "HEADER.TXT"};
 };
 
 // A watcher of the host's files (a systemd path unit, a --watch) sees a run open, read and
@@ -375,15 +374,14 @@ TEST_F(ReadOnlyOpenRun, ARunRaisesNoWriteEventOnTheHostsFiles) {
     struct Program {
         const char* name;
         std::string file;
-        std::vector<std::string> words;
     };
-    std::vector<Program> programs = {{"glimlist", ProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}}};
+    std::vector<Program> programs = {{"glimlist", ProgramFile()}};
     if (fs::exists(RefreshProgramFile()) && (!ForeignProgram() || UnderWine())) {
-        programs.push_back({"glimlist-refresh", RefreshProgramFile(), {"1", "BULLETIN.TXT", "HEADER.TXT"}});
+        programs.push_back({"glimlist-refresh", RefreshProgramFile()});
     }
     for (const Program& p : programs) {
         RunResult r;
-        std::map<std::string, std::uint32_t> seen = EventsOfRun(p.file, p.words, r);
+        std::map<std::string, std::uint32_t> seen = EventsOfRun(p.file, r);
         EXPECT_EQ(r.exitCode, 0) << p.name << ": " << r.out;
         for (const HostFileCase& c : HostFileCases()) {
             const std::uint32_t mask = seen[c.what];
@@ -405,7 +403,7 @@ TEST_F(ReadOnlyOpenRun, AFileThisUserMayNotWriteIsRefusedAsBefore) {
         fs::remove(root / "BULLETIN.TXT");
         WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
         ASSERT_EQ(GiveToNobody(root, C(), C() / c.file, true), "");  // the file root's own, 0644
-        RunResult r = RunAsAnotherUser();
+        RunResult r = RunAsNobody(ProgramFile(), words, env, root);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
         EXPECT_EQ(r.out, c.console) << c.what;
         EXPECT_EQ(fs::exists(root / "BULLETIN.TXT"), c.exitCode != 0 && c.console.find(kProgress) != std::string::npos)
