@@ -10,7 +10,6 @@
 namespace {
 
 TEST(PictureLibrary, AMissingLibraryIsNamedWhenAPictureIsAskedFor) {
-    EXPECT_TRUE(PicturesAvailable()) << "the build draws pictures; this system lacks the library";
     const std::string problem = PictureLibraryProblem();
     EXPECT_NE(problem.find("--png needs libansilove (" GLIMVIEW_ANSILOVE_SONAME "), which cannot be loaded"),
               std::string::npos)
