@@ -9,6 +9,4 @@ std::string PictureLibraryProblem() {
     return "--png is not available in this build of glimview (built without libansilove)";
 }
 
-std::string PictureOfAnsiArt(std::string_view) {
-    throw std::runtime_error("--png is not available in this build of glimview (built without libansilove)");
-}
+std::string PictureOfAnsiArt(std::string_view) { throw std::runtime_error(PictureLibraryProblem()); }
