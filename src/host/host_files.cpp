@@ -36,13 +36,17 @@ std::uint16_t ReadRecordZero(const ShortText& name, std::uint8_t* record, std::s
     return 0;
 }
 
+// The site at which a failed open, read or close of a host record file ends the run.
+FailureSite SiteOfStep(HostStep failed, FailureSite openSite, FailureSite readSite, FailureSite closeSite) {
+    return failed == HostStep::Open ? openSite : failed == HostStep::Read ? readSite : closeSite;
+}
+
 // ReadRecordZero, every step failing ending the run at its own site.
 void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t size, FailureSite openSite,
                      FailureSite readSite, FailureSite closeSite) {
     HostStep failed = HostStep::None;
     std::uint16_t error = ReadRecordZero(name, record, size, failed);
-    if (error != 0)
-        RuntimeFailure(error, failed == HostStep::Open ? openSite : failed == HostStep::Read ? readSite : closeSite);
+    if (error != 0) RuntimeFailure(error, SiteOfStep(failed, openSite, readSite, closeSite));
 }
 
 // A short read that leaves less than a whole record is tried again this many times while
@@ -125,16 +129,12 @@ NodeConfigLookup LookUpNodeConfig(const ShortText& nodeId) {
 
 NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
     NodeConfigLookup found = LookUpNodeConfig(nodeId);
-    switch (found.failed) {
-        case HostStep::None: break;
-        case HostStep::NoSystem:
-            Check(ConsoleWriteLine("* SYSTEM enviroment not set!"), site::kSystemNotSet);
-            EndRun(1);
-        case HostStep::Open: RuntimeFailure(found.error, site::kConfigOpen);
-        case HostStep::Read: RuntimeFailure(found.error, site::kConfigRead);
-        case HostStep::Close: RuntimeFailure(found.error, site::kConfigClose);
+    if (found.failed == HostStep::None) return found.config;
+    if (found.failed == HostStep::NoSystem) {
+        Check(ConsoleWriteLine("* SYSTEM enviroment not set!"), site::kSystemNotSet);
+        EndRun(1);
     }
-    return found.config;
+    RuntimeFailure(found.error, SiteOfStep(found.failed, site::kConfigOpen, site::kConfigRead, site::kConfigClose));
 }
 
 ShortText UploadLogFile(const ShortText& uploadDir) { return uploadDir + ShortText("\\Upload.dat"); }
