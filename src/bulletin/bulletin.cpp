@@ -50,6 +50,10 @@ void AppendToLine(ShortText& line, std::string_view text) {
     line.length = static_cast<std::uint8_t>(line.length + n);
 }
 
+// The colour code a listing entry starts with: one for a file still on disk, another for a
+// file that is gone.
+constexpr std::string_view ListingColour(bool present) { return present ? "@X07" : "@X05"; }
+
 void TakeLine(HeaderSplit& split, std::vector<ShortText>& lines) {
     lines.emplace_back(split.line);
     split.line.clear();
@@ -132,7 +136,7 @@ ShortText CentreLine(const ShortText& line, int width) {
 }
 
 ShortText ListingEntry(const UploadRecord& record, bool present) {
-    return ShortText(present ? "@X07" : "@X05") + NameOfPath(record.UploadPath);
+    return ShortText(ListingColour(present)) + NameOfPath(record.UploadPath);
 }
 
 void AddListingEntry(Bulletin& bulletin, const UploadRecord& record, bool present) {
@@ -140,7 +144,7 @@ void AddListingEntry(Bulletin& bulletin, const UploadRecord& record, bool presen
     // no "@" is its colour code and its name, and on a line of such entries each code goes
     // without touching its neighbours: the widths add up. Any other entry, or a line cut at
     // 255 characters, is measured whole, as the rule says.
-    std::string_view colour = present ? "@X07" : "@X05";
+    std::string_view colour = ListingColour(present);
     std::string_view name = NameInPath(record.UploadPath);
     bool plainEntry = name.find('@') == std::string_view::npos;
     int entryWidth = plainEntry ? static_cast<int>(name.size()) : VisibleLength(ListingEntry(record, present));
