@@ -21,7 +21,7 @@ struct Bulletin {
     std::string buffer;
     ShortText listingLine;
     int listingWidth = 0;      // VisibleLength(listingLine)
-    bool listingPlain = true;  // every name on the line is free of "@": its width is a sum
+    bool listingPlain = true;  // every name on the line is free of "@" and the line is not cut: its width is a sum
 };
 
 // How far the header reader is through the header file.
