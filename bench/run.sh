@@ -152,11 +152,11 @@ for ((r = 0; r < rounds; r++)); do
   echo "${side} ${peer} ${dirs}" >>rounds
 done
 
-# Peak RSS in KiB (median of a few runs) of the long log and of the empty one.
+# rss PROGRAM NODE: the program's peak RSS in KiB for the node, the median of a few runs.
 rss() {
-  local node=$1 i
+  local i
   for ((i = 0; i < rss_runs; i++)); do
-    /usr/bin/time -f %M -o rss.one "${glim}" "${node}" OUT.TXT HEADER.ANS >/dev/null
+    /usr/bin/time -f %M -o rss.one "$1" "$2" OUT.TXT HEADER.ANS >/dev/null
     cat rss.one
   done | median
 }
@@ -169,7 +169,7 @@ exact_ms=$(column_median '$4') mismatch_ms=$(column_median '$5')
 glim_cat=$(column_median '$2 / $1') naive_glim=$(column_median '$3 / $2') mismatch_exact=$(column_median '$5 / $4')
 # shellcheck disable=SC2016  # the column is an awk expression, for awk to expand
 naive_cat=$(column_median '$3 / $1')
-rss_long=$(rss 1) rss_empty=$(rss 2)
+rss_long=$(rss "${glim}" 1) rss_empty=$(rss "${glim}" 2)
 log_mb=$(awk -v b="$(stat -c %s "${log}")" 'BEGIN { printf "%.0f", b / 1e6 }')
 
 echo "glimlist benchmark: ${records} records (${log_mb} MB), ${today} of them today;"
@@ -209,17 +209,10 @@ for ((r = 0; r < 3; r++)); do
   busy_day=$(timed 3 1 "${glim} 6 OUT6.TXT HEADER.ANS" "${naive} 6 NAIVE6.TXT HEADER.ANS")
   echo "${crowded} ${busy_day}" >>limits
 done
-peak() {  # peak PROGRAM NODE: peak RSS in KiB, median of a few runs
-  local i
-  for ((i = 0; i < rss_runs; i++)); do
-    /usr/bin/time -f %M -o rss.one "$1" "$2" OUT.TXT HEADER.ANS >/dev/null
-    cat rss.one
-  done | median
-}
 # shellcheck disable=SC2016  # the columns are awk expressions, for awk to expand
 awk -v g5="$(column_median '$1' limits)" -v n5="$(column_median '$2' limits)" -v r5="$(column_median '$2 / $1' limits)" \
   -v g6="$(column_median '$3' limits)" -v n6="$(column_median '$4' limits)" -v r6="$(column_median '$4 / $3' limits)" \
-  -v m5="$(peak "${glim}" 5)" -v p5="$(peak "${naive}" 5)" -v folder="${folder}" -v busy="${busy}" -v small="${small}" '
+  -v m5="$(rss "${glim}" 5)" -v p5="$(rss "${naive}" 5)" -v folder="${folder}" -v busy="${busy}" -v small="${small}" '
   function verdict(ok) { return small ? "" : (ok ? "  met" : "  MISSED") }
   BEGIN {
     printf "a crowded folder: %d entries, as many of today'"'"'s uploads, every one gone\n", folder
