@@ -24,11 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/records.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uintmax_t kRecordSize = 151;
 
 struct Outcomes {
     int done = 0;       // exit code 0 and "Done" on the console
@@ -96,15 +96,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path log = argv[1];
-    const std::uintmax_t keepBytes = static_cast<std::uintmax_t>(Number(argv[2])) * kRecordSize;
+    const std::uintmax_t keepBytes = static_cast<std::uintmax_t>(Number(argv[2])) * kUploadRecordSize;
     const long delayMs = Number(argv[3]);
     const long runs = Number(argv[4]);
     const std::string node = argv[5];
     const fs::path whole = log.string() + ".WHOLE";
     try {
         fs::copy_file(log, whole, fs::copy_options::overwrite_existing);
-        std::cout << "the log (" << fs::file_size(whole) / kRecordSize << " records) cut to " << argv[2] << " records "
-                  << delayMs << " ms into each of " << runs << " runs:\n";
+        std::cout << "the log (" << fs::file_size(whole) / kUploadRecordSize << " records) cut to " << argv[2]
+                  << " records " << delayMs << " ms into each of " << runs << " runs:\n";
         for (int p = 6; p < argc; ++p) {
             Outcomes outcomes;
             for (long r = 0; r < runs; ++r) CutRun(argv[p], node, log, whole, keepBytes, delayMs, outcomes);
