@@ -20,9 +20,8 @@ constexpr int kPollMs = 1000;
 constexpr int kLongestWaitMs = 60000;
 // Waking a little past midnight, so that glimlist's own reading of the date is the new day's.
 constexpr int kPastMidnightMs = 200;
-// glimlist's exit status for a log that ends inside a record, which a host writes in pieces:
-// the refresh waits this long for the rest, and tries for this long in all.
-constexpr int kCutRecord = 100;
+// For a log that ends inside a record (glimlist's exit status os::kShortRecordRead), which a
+// host writes in pieces: the refresh waits this long for the rest, and tries for this long in all.
 constexpr int kCutRecordWaitMs = 15000;
 constexpr int kCutRecordTryMs = 60000;
 // What the refresh says when the time for trying is up.
@@ -133,7 +132,7 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
         const std::string seen = logDos.empty() ? std::string() : LogState(logDos);
         status = RefreshBulletin(job);
         if (logDos.empty()) break;
-        if (status != kCutRecord) {
+        if (status != os::kShortRecordRead) {
             cutSince = -1;
         } else if (cutSince < 0) {
             cutSince = os::SteadyMilliseconds();
