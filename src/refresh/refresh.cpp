@@ -11,11 +11,6 @@ namespace {
 constexpr std::string_view kLockSuffix = ".lck";
 std::string Number(int n) { return std::to_string(n); }
 
-// "error n: the system's reason", for the report.
-std::string ErrorText(std::uint16_t error, const std::string& reason) {
-    return "error " + Number(error) + ": " + (reason.empty() ? os::ReasonOfDosError(error) : reason);
-}
-
 // Lets the staging folder and the lock go, and gives the exit status.
 int Finish(os::Staging& staging, int status) {
     os::DiscardStaging(staging);
@@ -42,6 +37,10 @@ std::string FolderPart(const std::string& dosName) {
 }
 
 }  // namespace
+
+std::string ErrorText(std::uint16_t error, const std::string& reason) {
+    return "error " + Number(error) + ": " + (reason.empty() ? os::ReasonOfDosError(error) : reason);
+}
 
 std::string NameOnDisk(const std::string& dosName) {
     os::NameResolver names;

@@ -2,6 +2,7 @@
 // and only a complete bulletin made by this run takes the shown one's place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What a refresh is told: the three words glimlist takes, and the glimlist to run.
@@ -11,6 +12,9 @@ struct RefreshJob {
     std::string header;
     std::string program;  // the glimlist beside glimlist-refresh
 };
+
+// "error n: reason" for a report: the reason given, or the system's words for DOS error n.
+std::string ErrorText(std::uint16_t error, const std::string& reason = {});
 
 // The file a DOS name stands for on this system, found on the disk as it is now: for reports.
 std::string NameOnDisk(const std::string& dosName);

@@ -9,15 +9,13 @@
 
 std::string UploadLogName(const std::string& node, std::string& problem) {
     NodeConfigLookup found = LookUpNodeConfig(ShortText(node));
-    const std::string config = found.failed == HostStep::NoSystem ? std::string() : NameOnDisk(ToString(found.file));
-    const std::string error = " (error " + std::to_string(found.error) + ": " + os::ReasonOfDosError(found.error) + ")";
-    switch (found.failed) {
-        case HostStep::None: return ToString(UploadLogFile(found.config.UploadDir));
-        case HostStep::NoSystem: problem = "the environment variable SYSTEM is not set"; break;
-        case HostStep::Open: problem = "cannot open " + config + error; break;
-        case HostStep::Read:
-        case HostStep::Close: problem = "cannot read the node's record from " + config + error; break;
+    if (found.failed == HostStep::None) return ToString(UploadLogFile(found.config.UploadDir));
+    if (found.failed == HostStep::NoSystem) {
+        problem = "the environment variable SYSTEM is not set";
+        return {};
     }
+    const std::string config = NameOnDisk(ToString(found.file)) + " (" + ErrorText(found.error) + ")";
+    problem = (found.failed == HostStep::Open ? "cannot open " : "cannot read the node's record from ") + config;
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/refresh_seam.h"
+#include "refresh/refresh.h"
 #include "refresh/upload_log.h"
 
 namespace {
@@ -95,9 +96,8 @@ bool AwaitTheRestOfTheRecord(const std::string& logDos, const std::string& seen,
 void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_t error, std::uint16_t was,
                  bool first) {
     if (error != 0) {
-        os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + (first ? "" : " any more") + " (error " +
-                       std::to_string(error) + ": " + os::ReasonOfDosError(error) +
-                       "): it is looked at every second instead");
+        os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + (first ? "" : " any more") + " (" +
+                       ErrorText(error) + "): it is looked at every second instead");
     } else if (watch.watched != watch.folder) {
         os::ReportLine("* " + watch.folder + ", the folder of " + NameOnDisk(logDos) + ", is missing: watching " +
                        watch.watched + " until it is made");
