@@ -213,12 +213,6 @@ bool MakeFolder(const std::wstring& dir, std::wstring& name, HANDLE& made, Stagi
     return true;
 }
 
-// The folder part of a DOS name, up to its last backslash, slash or drive colon.
-std::string FolderPart(std::string_view dosName) {
-    std::size_t last = dosName.find_last_of("\\/:");
-    return last == std::string_view::npos ? std::string() : std::string(dosName.substr(0, last + 1));
-}
-
 }  // namespace
 
 std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging) {

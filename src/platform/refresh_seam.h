@@ -61,6 +61,13 @@ inline constexpr std::string_view kStagingSuffix = ".$$$";
 // name of the shown bulletin's folder: a staging folder (8 characters and ".$$$") and "\NEW".
 inline constexpr std::size_t kStagingNameLength = 16;
 
+// The folder part of a DOS name, up to its last backslash, slash or drive colon ("" for none):
+// where the shown bulletin's staging folder goes.
+inline std::string FolderPart(std::string_view dosName) {
+    std::size_t last = dosName.find_last_of("\\/:");
+    return last == std::string_view::npos ? std::string() : std::string(dosName.substr(0, last + 1));
+}
+
 // One bulletin while it is refreshed: the lock held for it, the staging folder made for it
 // beside it and the bulletin glimlist made in that folder.
 struct Staging {

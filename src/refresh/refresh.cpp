@@ -30,12 +30,6 @@ std::string AsWindowsTakesIt(std::string name) {
     return name;
 }
 
-// The folder part of a DOS name, up to its last backslash, slash or drive colon.
-std::string FolderPart(const std::string& dosName) {
-    std::size_t last = dosName.find_last_of("\\/:");
-    return last == std::string::npos ? std::string() : dosName.substr(0, last + 1);
-}
-
 }  // namespace
 
 std::string ErrorText(std::uint16_t error, const std::string& reason) {
@@ -51,7 +45,7 @@ std::string LockNameOf(const std::string& shown) { return shown + std::string(kL
 
 std::string StagingProblem(const std::string& shown) {
     if (shown.empty()) return "an empty bulletin name";
-    const std::string folder = FolderPart(shown);
+    const std::string folder = os::FolderPart(shown);
     const std::string last = AsWindowsTakesIt(shown.substr(folder.size()));
     if (os::NameEndsWith(last, os::kStagingSuffix)) {
         return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
