@@ -128,8 +128,11 @@ std::wstring RandomFolderName() {
     return Wide(StagingFolderNameOf(bytes));
 }
 
-// Removes the ordinary files in a folder (a staging folder holds no other), then the folder.
-void RemoveFolder(const std::wstring& folder) {
+// Removes the ordinary files in a staging folder (it holds no other) and then the folder.
+// held is the folder itself, open without delete sharing: nobody can put another folder or a
+// junction at its name while the files go. Only once it is closed is the folder removed, by a
+// call that takes away a junction put there meanwhile, never what the junction leads to.
+void RemoveFolder(const std::wstring& folder, HANDLE held) {
     WIN32_FIND_DATAW found;
     HANDLE search =
         FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -141,6 +144,7 @@ void RemoveFolder(const std::wstring& folder) {
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
+    CloseHandle(held);
     RemoveDirectoryW(folder.c_str());
 }
 
@@ -161,7 +165,19 @@ void RemoveLeftovers(const std::wstring& dir) {
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (alone == INVALID_HANDLE_VALUE) continue;
         CloseHandle(alone);
-        RemoveFolder(folder);
+        // Held again as a refresh holds its own while its files go; what is held must be the
+        // folder listed, not a junction put at its name since.
+        HANDLE held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareNoDelete, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (held == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(held, &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+                FILE_ATTRIBUTE_DIRECTORY) {
+            CloseHandle(held);
+            continue;
+        }
+        RemoveFolder(folder, held);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -301,10 +317,12 @@ void DiscardStaging(Staging& staging) {
     if (staging.folder < 0) return;
     HANDLE folder = HandleOf(staging.folder);
     const std::wstring path = Wide(staging.folderPath);
-    bool ours = StillTheFile(path, folder, true);
-    CloseHandle(folder);
     staging.folder = -1;
-    if (ours) RemoveFolder(path);
+    if (StillTheFile(path, folder, true)) {
+        RemoveFolder(path, folder);
+    } else {
+        CloseHandle(folder);
+    }
 }
 
 void UnlockBulletin(Staging& staging) {
