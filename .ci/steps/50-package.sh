@@ -113,10 +113,10 @@ scored=$(mktemp -d)
 sed '/^\[Service\]/a User=bbs\nReadWritePaths=/srv/bbs' "${units[0]}" >"${scored}/glimlist@.service"
 echo "systemd-analyze security, as shipped: $(systemd-analyze security --offline=true "${units[0]}" | tail -n 1)"
 echo "and with the node's drop-in: $(systemd-analyze security --offline=true "${scored}/glimlist@.service" | tail -n 1)"
-# The drop-in's unit scored 0.6 before its writes were confined to the host's tree (0.4 since):
-# a sandbox loosened past that fails (the threshold is on the scale of 100).
-systemd-analyze security --offline=true --threshold=6 "${scored}/glimlist@.service" >/dev/null ||
-  { echo "the service's sandbox scores worse than 0.6"; exit 1; }
+# The drop-in's unit scored 0.6 before its writes were confined to the host's tree, 0.4 since:
+# a sandbox looser than today's fails (the threshold is on the scale of 100).
+systemd-analyze security --offline=true --threshold=4 "${scored}/glimlist@.service" >/dev/null ||
+  { echo "the service's sandbox scores worse than 0.4"; exit 1; }
 rm -rf "${scored}"
 glimlist_apt remove glimlist
 installed=0
