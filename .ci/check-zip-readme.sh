@@ -13,18 +13,20 @@ work=$(mktemp -d)
 export WINEPREFIX=${3:-${work}/prefix} WINEDEBUG=-all DISPLAY=
 [[ ${WINEPREFIX} == /* ]] || WINEPREFIX=${PWD}/${WINEPREFIX}  # Wine takes no relative prefix
 drive_c=${WINEPREFIX}/drive_c
-cleanup() {
-  rm -rf "${drive_c}/glimlist" "${drive_c}/readme.bat" "${WINEPREFIX}/dosdevices/d:"
-  wineserver -k 2>/dev/null || true
-  rm -rf "${work}"
-}
-trap cleanup EXIT
+trap 'rm -rf "${work}"' EXIT
 if [[ ! -d ${drive_c} ]]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
 [[ ! -e ${drive_c}/glimlist && ! -e ${WINEPREFIX}/dosdevices/d: ]] ||
   { echo "${WINEPREFIX} has a C:\\glimlist or a drive D: already"; exit 1; }
+# Only what this check puts in the prefix goes at its end: a prefix refused above is left whole.
+cleanup() {
+  rm -rf "${drive_c}/glimlist" "${drive_c}/readme.bat" "${WINEPREFIX}/dosdevices/d:"
+  wineserver -k 2>/dev/null || true
+  rm -rf "${work}"
+}
+trap cleanup EXIT
 "${sample_host}" "${work}/d/dosbox" >/dev/null
 ln -s "${work}/d" "${WINEPREFIX}/dosdevices/d:"
 unzip -q "${zip}" -d "${drive_c}"
