@@ -7,7 +7,7 @@
 #   tools/release.sh [--changes DIR] OUTDIR [PART...]
 #
 # A PART is "source", "deb" (this machine's .deb), "deb-<arch>" (a cross .deb, arm64), or a
-# workflow preset: package, package-<arch>, windows-package, windows-x86-package. By default,
+# preset's name: package, package-<arch>, windows-package, windows-x86-package. By default,
 # all of them. The PART "sums" builds nothing: OUTDIR's SHA256SUMS is written afresh, as at
 # the end of every run. With --changes, the native .deb is built with its source package, and
 # the .changes and the files it lists (the .deb, .dsc, .buildinfo and source tarball) go to
@@ -210,7 +210,7 @@ root_for_deb() {
 for part in "${parts[@]}"; do
   started=${SECONDS}
   file=$(file_of "${part}")
-  if [[ -n ${file} && -f ${out}/${file} ]] && [[ ${part} != deb || -z ${changes} || -n $(find "${changes}" -maxdepth 1 -name "glimlist_${version}_${native}.changes") ]]; then
+  if [[ -n ${file} && -f ${out}/${file} ]] && [[ ${part} != deb || -z ${changes} || -f ${changes}/glimlist_${version}_${native}.changes ]]; then
     echo "${file}: made from this commit already"
     continue
   fi
