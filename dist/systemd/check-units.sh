@@ -182,13 +182,18 @@ while ((SECONDS - started < 20)); do
   own "${shown2}" 2 || bad=$((bad + 1))
   reads=$((reads + 2))
 done
-# Stopping a timer leaves a refresh it started running: starting the oneshot service again
-# joins that run and returns only once it has ended, so no refresh is still at work below.
+# Stopping a timer leaves a refresh it started running: the check waits, a minute at most,
+# until neither service runs, so that no refresh is still at work below.
+# shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   systemctl stop glimlist@1.timer glimlist@2.timer
   rm -r /etc/systemd/system/glimlist@.timer.d
   systemctl daemon-reload
-  systemctl start glimlist@1.service glimlist@2.service
+  for _ in $(seq 600); do
+    [[ -z $(systemctl is-active glimlist@1.service glimlist@2.service | grep -vxE "inactive|failed") ]] && exit 0
+    sleep 0.1
+  done
+  echo "a refresh still runs a minute after the timers stopped"; exit 1
 '
 for node in 1 2; do
   runs=$(in_container journalctl --after-cursor="${cursor}" -u "glimlist@${node}.service" --no-pager -o cat |
