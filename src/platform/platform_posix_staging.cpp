@@ -288,11 +288,12 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Stag
     std::uint16_t error = 0;
     std::string name;
     int fd = -1, passed = -1;
-    for (int tries = 0; tries < kFolderTries && error == 0 && fd < 0; ++tries) {
-        MakeFolder(dirfd, name, fd, passed, staging, error);
+    bool made = false;
+    for (int tries = 0; tries < kFolderTries && error == 0 && !made; ++tries) {
+        made = MakeFolder(dirfd, name, fd, passed, staging, error);
     }
     close(dirfd);
-    if (fd < 0) return error != 0 ? error : Refused(staging, "each new name was taken at once");
+    if (!made) return error != 0 ? error : Refused(staging, "each new name was taken at once");
     staging.folder = fd;
     staging.passed = passed;
     staging.folderPath = (shown.dir.empty() || shown.dir.back() == '/' ? shown.dir : shown.dir + "/") + name;

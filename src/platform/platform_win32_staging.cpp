@@ -256,10 +256,11 @@ std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Stag
     std::uint16_t error = 0;
     std::wstring name;
     HANDLE held = INVALID_HANDLE_VALUE;
-    for (int tries = 0; tries < kFolderTries && error == 0 && held == INVALID_HANDLE_VALUE; ++tries) {
-        MakeFolder(dir, name, held, staging, error);
+    bool made = false;
+    for (int tries = 0; tries < kFolderTries && error == 0 && !made; ++tries) {
+        made = MakeFolder(dir, name, held, staging, error);
     }
-    if (held == INVALID_HANDLE_VALUE) return error != 0 ? error : Refused(staging, "each new name was taken at once");
+    if (!made) return error != 0 ? error : Refused(staging, "each new name was taken at once");
     staging.folder = reinterpret_cast<std::intptr_t>(held);
     staging.folderPath = Oem(dir + name);
     staging.path = staging.folderPath + "\\" + std::string(kStagingInside);
