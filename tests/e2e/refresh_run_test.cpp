@@ -645,19 +645,13 @@ TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {
         GTEST_SKIP() << "no second file system at /dev/shm";
     }
     const fs::path elsewhere = fs::path("/dev/shm") / root.filename();
-    fs::create_directories(elsewhere);
-    Write("c/BBS/GEN/unused", "");
-    {
-        std::FILE* f = std::fopen((elsewhere / "NEWFILES.BBS").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
+    WriteHostFile(elsewhere / "NEWFILES.BBS", "");
     fs::create_symlink(elsewhere / "NEWFILES.BBS", Gen() / "NEWFILES.BBS");
     RunResult r = Refresh(Words());
     fs::remove_all(elsewhere);
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error " +
-                                           std::to_string(162) + ": " + std::strerror(EXDEV) +
+    EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") +
+                                           " cannot be replaced (error 162: " + std::strerror(EXDEV) +
                                            "): it is left as it was, " + StagingNamed() + " is removed");
 }
 
