@@ -91,9 +91,12 @@ std::string LastLine(std::string text) {
     return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
 }
 
+// A staging folder's name: eight random characters and ".$$$".
+const std::string kStagingFolder = "[0-9A-V]{8}\\.\\$\\$\\$";
+
 // The report with each staging folder's random name as XXXXXXXX, so that it can be compared.
 std::string Masked(const std::string& report) {
-    static const std::regex folder("[0-9A-V]{8}\\.\\$\\$\\$([/\\\\])NEW");
+    static const std::regex folder(kStagingFolder + "([/\\\\])NEW");
     return std::regex_replace(report, folder, "XXXXXXXX.$$$$$$$1NEW");
 }
 
@@ -762,7 +765,9 @@ TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemo
     ASSERT_TRUE(Gone(glimlist)) << "glimlist still runs after " << took.count() << " ms";
     // Its staging folder is left; the next refresh, with the real glimlist, removes it.
     std::set<std::string> left = GenFiles();
-    EXPECT_EQ(left.size(), 3u);
+    for (const std::string& shown : kShownAndLock) EXPECT_EQ(left.erase(shown), 1u) << shown << " is not there";
+    EXPECT_TRUE(left.size() == 1 && std::regex_match(*left.begin(), std::regex(kStagingFolder)))
+        << left.size() << " other names, the first " << (left.empty() ? "" : *left.begin());
     RunResult next = Refresh(Words());
     EXPECT_EQ(next.exitCode, 0) << next.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
