@@ -23,8 +23,6 @@ class NameResolverTest : public ::testing::Test {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative) << "x";
     }
-    // The DOS name of a file below the folder: backslashes, as the host writes them.
-    std::string Dos(const std::string& relative) const { return root_.string() + "\\" + relative; }
     std::string Native(const std::string& relative) const { return (root_ / relative).string(); }
 
     ScratchFolder scratch_{"glimnames-"};
@@ -50,7 +48,7 @@ TEST_F(NameResolverTest, EachComponentIsFoundExactlyElseIgnoringCaseElseAsWritte
     };
     for (const Case& c : cases) {
         os::NameResolver names;
-        os::NativeName found = os::ResolveName(names, Dos(c.dos));
+        os::NativeName found = os::ResolveName(names, scratch_.Dos(c.dos));
         EXPECT_EQ(found.path, Native(c.path)) << c.dos;
     }
 }
@@ -58,15 +56,15 @@ TEST_F(NameResolverTest, EachComponentIsFoundExactlyElseIgnoringCaseElseAsWritte
 TEST_F(NameResolverTest, WhatItReadOfAFolderStaysWithTheResolverThatReadIt) {
     Touch("FILES/OLD.ZIP");
     os::NameResolver early;
-    EXPECT_FALSE(os::EntryPresent(early, Dos("files\\new.zip")));  // lists FILES
+    EXPECT_FALSE(os::EntryPresent(early, scratch_.Dos("files\\new.zip")));  // lists FILES
     Touch("FILES/NEW.ZIP");
-    EXPECT_FALSE(os::EntryPresent(early, Dos("files\\new.zip"))) << "the listing read before is kept";
+    EXPECT_FALSE(os::EntryPresent(early, scratch_.Dos("files\\new.zip"))) << "the listing read before is kept";
     os::NameResolver late;
-    EXPECT_TRUE(os::EntryPresent(late, Dos("files\\new.zip")));
+    EXPECT_TRUE(os::EntryPresent(late, scratch_.Dos("files\\new.zip")));
     // A file the program creates itself is added to the listing it has.
     Touch("FILES/MINE.TXT");
     os::NoteCreated(early, os::NativeName{Native("FILES"), Native("FILES/MINE.TXT")});
-    EXPECT_EQ(os::ResolveName(early, Dos("files\\mine.txt")).path, Native("FILES/MINE.TXT"));
+    EXPECT_EQ(os::ResolveName(early, scratch_.Dos("files\\mine.txt")).path, Native("FILES/MINE.TXT"));
 }
 
 TEST_F(NameResolverTest, AnyEntryMatchingTheLastComponentIsPresent) {
@@ -83,7 +81,7 @@ TEST_F(NameResolverTest, AnyEntryMatchingTheLastComponentIsPresent) {
     };
     for (const Case& c : cases) {
         os::NameResolver names;
-        EXPECT_EQ(os::EntryPresent(names, Dos(c.dos)), c.present) << c.dos;
+        EXPECT_EQ(os::EntryPresent(names, scratch_.Dos(c.dos)), c.present) << c.dos;
     }
 }
 
@@ -116,7 +114,7 @@ TEST_F(NameResolverTest, ARunOfNamesFindsEachInItsOwnFolder) {
         for (const Case& c : cases) {
             std::string dos = c.dos.find('\\') == std::string::npos && c.dos.find('/') == std::string::npos
                                   ? root_.string() + "/" + c.dos
-                                  : Dos(c.dos);
+                                  : scratch_.Dos(c.dos);
             EXPECT_EQ(os::ResolveName(names, dos).path, Native(c.path)) << c.dos << ", pass " << pass;
             EXPECT_EQ(os::EntryPresent(names, dos), c.present) << c.dos << ", pass " << pass;
         }
@@ -136,22 +134,22 @@ TEST_F(NameResolverTest, ACrowdedFolderFindsEveryNameItHolds) {
     for (int i = 0; i < kFiles; ++i) Touch("CROWD/" + name(i, false));
     for (int i = 0; i < kFiles; i += 7) Touch("CROWD/" + name(i, true));
     os::NameResolver names;
-    EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\NONE.ZIP")));  // lists CROWD
-    for (int i = kFiles; i < 2 * kFiles; ++i) {                     // past 2048: the table grows
+    EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos("CROWD\\NONE.ZIP")));  // lists CROWD
+    for (int i = kFiles; i < 2 * kFiles; ++i) {                              // past 2048: the table grows
         Touch("CROWD/" + name(i, false));
         os::NoteCreated(names, os::NativeName{Native("CROWD"), Native("CROWD/" + name(i, false))});
     }
     for (int i = 0; i < 2 * kFiles; ++i) {
         std::string upper = name(i, false), lower = name(i, true), other = upper;
         other[0] = 'u';  // a third spelling, on disk for none
-        EXPECT_EQ(os::ResolveName(names, Dos("CROWD\\" + upper)).path, Native("CROWD/" + upper)) << i;
+        EXPECT_EQ(os::ResolveName(names, scratch_.Dos("CROWD\\" + upper)).path, Native("CROWD/" + upper)) << i;
         std::string expected = i < kFiles && i % 7 == 0 ? lower : upper;  // as written when it exists
-        EXPECT_EQ(os::ResolveName(names, Dos("CROWD\\" + lower)).path, Native("CROWD/" + expected)) << i;
-        EXPECT_EQ(os::ResolveName(names, Dos("crowd\\" + other)).path, Native("CROWD/" + upper)) << i;
-        EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\" + upper + "X"))) << i;
+        EXPECT_EQ(os::ResolveName(names, scratch_.Dos("CROWD\\" + lower)).path, Native("CROWD/" + expected)) << i;
+        EXPECT_EQ(os::ResolveName(names, scratch_.Dos("crowd\\" + other)).path, Native("CROWD/" + upper)) << i;
+        EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos("CROWD\\" + upper + "X"))) << i;
     }
-    EXPECT_TRUE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-1999-*.ZIP")));
-    EXPECT_FALSE(os::EntryPresent(names, Dos("CROWD\\UPLOAD-2000-*")));
+    EXPECT_TRUE(os::EntryPresent(names, scratch_.Dos("CROWD\\UPLOAD-1999-*.ZIP")));
+    EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos("CROWD\\UPLOAD-2000-*")));
 }
 
 // A folder whose listing cannot be read (here no descriptor is left for it) still has the
@@ -167,9 +165,9 @@ TEST_F(NameResolverTest, AFolderThatCannotBeListedStillHasItsExactNames) {
     struct rlimit none = saved;
     none.rlim_cur = static_cast<rlim_t>(lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    bool missing = os::EntryPresent(names, Dos("FILES\\NONE.ZIP"));  // tries to list FILES
-    bool exact = os::EntryPresent(names, Dos("FILES\\GAME.ZIP"));
-    bool other = os::EntryPresent(names, Dos("FILES\\game.zip"));
+    bool missing = os::EntryPresent(names, scratch_.Dos("FILES\\NONE.ZIP"));  // tries to list FILES
+    bool exact = os::EntryPresent(names, scratch_.Dos("FILES\\GAME.ZIP"));
+    bool other = os::EntryPresent(names, scratch_.Dos("FILES\\game.zip"));
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_FALSE(missing);
     EXPECT_TRUE(exact);

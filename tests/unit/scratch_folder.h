@@ -19,6 +19,8 @@ struct ScratchFolder {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
+    // The DOS name of a file below the folder: backslashes, as the host writes them.
+    std::string Dos(const std::string& name) const { return path.string() + "\\" + name; }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 };

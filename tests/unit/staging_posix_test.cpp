@@ -31,7 +31,7 @@ bool Same(std::intptr_t fd, const fs::path& name) {
 TEST(StagingPosix, ALockWhoseFileWasRemovedIsTakenAgainWhereTheNameLeadsNow) {
     ScratchFolder scratch("glimlock-");
     const fs::path lock = scratch.path / "NEWS.lck";
-    const std::string dos = scratch.path.string() + "\\NEWS.lck";
+    const std::string dos = scratch.Dos("NEWS.lck");
     os::NameResolver names;
     os::Staging first, second;
     ASSERT_EQ(os::LockBulletin(names, dos, first), 0) << first.reason;
@@ -75,14 +75,14 @@ TEST(StagingPosix, OnAReadOnlyMountWhatCannotBeWrittenIsRefusedAsAWriteProtected
         if (!readOnly) break;
         os::NameResolver names;
         os::Staging staging;
-        EXPECT_EQ(os::LockBulletin(names, scratch.path.string() + "\\" + c.lock, staging), c.error) << c.lock;
+        EXPECT_EQ(os::LockBulletin(names, scratch.Dos(c.lock), staging), c.error) << c.lock;
         EXPECT_EQ(staging.reason, c.reason) << c.lock;
         os::UnlockBulletin(staging);
     }
     if (readOnly) {
         os::NameResolver names;
         os::Staging staging;
-        EXPECT_EQ(os::CheckShownWritable(names, scratch.path.string() + "\\NEWS", staging), 150);
+        EXPECT_EQ(os::CheckShownWritable(names, scratch.Dos("NEWS"), staging), 150);
         EXPECT_EQ(staging.reason, std::strerror(EROFS));
     }
     umount2(scratch.path.c_str(), MNT_DETACH);
@@ -93,7 +93,7 @@ TEST(StagingPosix, GlimlistsNameForTheBulletinLeadsIntoTheFolderItselfWhateverIt
     ScratchFolder scratch("glimfold-");
     os::NameResolver names;
     os::Staging staging;
-    ASSERT_EQ(os::CreateStaging(names, scratch.path.string() + "\\NEWS", staging), 0) << staging.reason;
+    ASSERT_EQ(os::CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
     struct stat st;
     ASSERT_EQ(stat(staging.folderPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);

@@ -17,9 +17,6 @@ namespace fs = std::filesystem;
 
 class StagingTest : public ::testing::Test {
    protected:
-    // The DOS name of a file in the folder.
-    std::string Dos(const std::string& name) const { return root_.string() + "\\" + name; }
-
     std::set<std::string> Names() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(root_)) names.insert(entry.path().filename().string());
@@ -44,7 +41,7 @@ TEST_F(StagingTest, ALockFileThatMayOnlyBeReadStillGivesTheLock) {
     fs::permissions(root_ / "NEWS.lck", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     os::NameResolver names;
     os::Staging staging;
-    EXPECT_EQ(os::LockBulletin(names, Dos("NEWS.lck"), staging), 0) << staging.reason;
+    EXPECT_EQ(os::LockBulletin(names, scratch_.Dos("NEWS.lck"), staging), 0) << staging.reason;
     EXPECT_EQ(os::KeepLock(staging), 0) << staging.reason;
     os::UnlockBulletin(staging);
     fs::permissions(root_ / "NEWS.lck", fs::perms::owner_write, fs::perm_options::add);
@@ -53,7 +50,7 @@ TEST_F(StagingTest, ALockFileThatMayOnlyBeReadStillGivesTheLock) {
 TEST_F(StagingTest, TheFolderIsMadeBesideTheBulletinAndGoesWithWhatItHolds) {
     os::NameResolver names;
     os::Staging staging;
-    ASSERT_EQ(os::CreateStaging(names, Dos("NEWS"), staging), 0) << staging.reason;
+    ASSERT_EQ(os::CreateStaging(names, scratch_.Dos("NEWS"), staging), 0) << staging.reason;
     const fs::path folder = staging.folderPath;
     EXPECT_EQ(folder.parent_path(), root_);
     EXPECT_TRUE(IsStagingFolderName(folder.filename().string())) << folder;
@@ -85,10 +82,10 @@ TEST_F(StagingTest, OnlyTheFoldersNoRefreshHoldsAnyMoreAreRemovedAsLeftovers) {
     std::ofstream(root_ / "NEWS.$$$") << "a file, not a folder";
     os::NameResolver names;
     os::Staging inUse;
-    ASSERT_EQ(os::CreateStaging(names, Dos("NEWS.2"), inUse), 0) << inUse.reason;
+    ASSERT_EQ(os::CreateStaging(names, scratch_.Dos("NEWS.2"), inUse), 0) << inUse.reason;
     const std::string inUseName = fs::path(inUse.folderPath).filename().string();
     os::Staging next;
-    ASSERT_EQ(os::CreateStaging(names, Dos("NEWS"), next), 0) << next.reason;
+    ASSERT_EQ(os::CreateStaging(names, scratch_.Dos("NEWS"), next), 0) << next.reason;
     const std::string nextName = fs::path(next.folderPath).filename().string();
     EXPECT_EQ(Names(), (std::set<std::string>{inUseName, nextName, "k3j9vq2b.$$$", "OLD.$$$", "NEWS.$$$"}));
     os::DiscardStaging(next);

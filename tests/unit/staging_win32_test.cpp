@@ -16,11 +16,10 @@ namespace fs = std::filesystem;
 
 TEST(StagingWin32, TheHeldLockFileAndStagingFolderCannotBeRemovedOrRenamed) {
     ScratchFolder scratch("glimhold-");
-    const std::string folder = scratch.path.string() + "\\";
     os::NameResolver names;
     os::Staging staging;
-    ASSERT_EQ(os::LockBulletin(names, folder + "NEWS.lck", staging), 0) << staging.reason;
-    ASSERT_EQ(os::CreateStaging(names, folder + "NEWS", staging), 0) << staging.reason;
+    ASSERT_EQ(os::LockBulletin(names, scratch.Dos("NEWS.lck"), staging), 0) << staging.reason;
+    ASSERT_EQ(os::CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
     std::error_code error;
     EXPECT_FALSE(fs::remove(scratch.path / "NEWS.lck", error));
     fs::rename(scratch.path / "NEWS.lck", scratch.path / "OTHER", error);
