@@ -14,6 +14,7 @@
 #include "host/host_files.h"
 #include "platform/platform.h"
 #include "report/console.h"
+#include "text/command_words.h"
 #include "text/text_helpers.h"
 
 namespace {

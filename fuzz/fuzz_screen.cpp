@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "render.h"
+#include "glimview/render.h"
 #include "screen_sequences.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "text/command_words.h"
 #include "text/short_text.h"
 #include "text/text_helpers.h"
 

@@ -135,7 +135,7 @@ done
 # for 15 s, a 2 GiB file), and each case works in folders of its own.
 timed cmake --preset release-suite
 timed cmake --build --preset release-suite
-suite=build-release/tests/e2e_tests_static
+suite=build-release/tests/e2e_tests
 root="${work}/bullseye"
 timed bash .ci/debian-root.sh bullseye "${root}"
 cp "${suite}" "${root}/opt/"
@@ -147,7 +147,7 @@ while IFS=$'\t' read -r arch _ _ qemu _; do
     cp -r "${work}/${arch}"/glimlist-* "${root}/opt/${arch}/"
     program=$(cd "${root}" && ls -d "opt/${arch}"/glimlist-*/glimlist)
     echo "the end-to-end suite in Debian $(cat "${root}/etc/debian_version")" >"${work}/suite-${arch}"
-    in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests_static --gtest_brief=1 >>"${work}/suite-${arch}" 2>&1 &
+    in_root "${root}" env GLIMLIST_BIN="/${program}" /opt/e2e_tests --gtest_brief=1 >>"${work}/suite-${arch}" 2>&1 &
   else
     program=$(ls "${work}/${arch}"/glimlist-*/glimlist)
     echo "the end-to-end suite, its glimlist under ${qemu}" >"${work}/suite-${arch}"

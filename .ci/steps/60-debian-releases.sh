@@ -92,8 +92,8 @@ runuser -u sysop -- env HOME=/home/sysop bash -euo pipefail -c '
 echo "ok: the README's Running it section and glimview's lines run on the sample host, as root and as a user"
 cd /root/glimlist
 
-cmake --preset package && cmake --build --preset package  # README
-cmake --install build-pkg --prefix /usr/local             # README
+cmake --preset install && cmake --build --preset install  # README
+cmake --install build-install --prefix /usr/local         # README
 for installed in bin/glimlist bin/glimview bin/glimlist-sample-host share/man/man1/glimview.1.gz \
                  share/man/man1/glimlist-sample-host.1.gz lib/systemd/system/glimlist@.service; do
   [[ -e /usr/local/${installed} ]] || { echo "the From source install has no /usr/local/${installed}"; exit 1; }

@@ -7,6 +7,7 @@
 #include "bulletin/bulletin.h"
 #include "host/host_files.h"
 #include "report/console.h"
+#include "text/command_words.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -36,25 +37,6 @@ struct RunState {
 constinit ShortText TrailerLine = ScrambledText(ReadableTrailer(), kScrambleOffset);
 
 ShortText BannerLine() { return ShortText(kBanner); }
-
-std::vector<ShortText> SplitCommandLine(std::string_view text) {
-    std::vector<ShortText> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32) ++at;
-        std::size_t start = at;
-        while (at < text.size() && static_cast<unsigned char>(text[at]) > 32) ++at;
-        if (at > start) words.emplace_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
-std::vector<ShortText> CommandWords(const os::CommandLine& line) {
-    if (line.isText) return SplitCommandLine(line.text);
-    std::vector<ShortText> words;
-    for (const std::string& word : line.words) words.emplace_back(word);
-    return words;
-}
 
 void RunGlimlist(const os::CommandLine& line) {
     RunState run;

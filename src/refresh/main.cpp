@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/run.h"
 #include "platform/refresh_seam.h"
 #include "refresh/watch.h"
+#include "text/command_words.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "driver/run.h"
 #include "report/console.h"
 #include "report/failure_sites.h"
+#include "text/command_words.h"
 #include "text/text_helpers.h"
 
 namespace {

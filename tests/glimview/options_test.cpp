@@ -1,4 +1,4 @@
-#include "options.h"
+#include "glimview/options.h"
 
 #include <gtest/gtest.h>
 

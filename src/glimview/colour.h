@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filter.h"
+#include "glimview/filter.h"
 
 // The PC text attribute a caller's screen starts with: light grey on black.
 inline constexpr std::uint8_t kDefaultAttribute = 0x07;

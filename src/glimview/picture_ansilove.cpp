@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "picture.h"
+#include "glimview/picture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "bulletin/bulletin.h"
-#include "render.h"
+#include "glimview/render.h"
 #include "screen_sequences.h"
 #include "text/text_helpers.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "screen.h"
+#include "glimview/screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "colour.h"
+#include "glimview/colour.h"
 
 // How the preview is written.
 enum class ViewMode { Ansi, Plain, Html, AnsiArt, Picture };

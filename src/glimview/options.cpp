@@ -1,6 +1,6 @@
-#include "options.h"
+#include "glimview/options.h"
 
-#include "picture.h"
+#include "glimview/picture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The renderers: each line's colour runs, through the screen filter, as ANSI colour, plain
 // text, HTML or ANSI art.
-#include "render.h"
+#include "glimview/render.h"
 
 #include <array>
 
 #include "bulletin/bulletin_format.h"
-#include "cp437.h"
+#include "glimview/cp437.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "screen.h"
+#include "glimview/screen.h"
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

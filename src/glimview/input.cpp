@@ -1,10 +1,10 @@
 // The line reader over the system's reads, which hand over a line as soon as it has come.
-#include "input.h"
+#include "glimview/input.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "screen.h"
+#include "glimview/screen.h"
 
 namespace {
 

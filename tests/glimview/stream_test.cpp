@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
-#include "input.h"
-#include "picture_screen.h"
-#include "render.h"
+#include "glimview/cp437.h"
+#include "glimview/input.h"
+#include "glimview/picture_screen.h"
+#include "glimview/render.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>

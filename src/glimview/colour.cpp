@@ -1,5 +1,5 @@
 // Colour codes found in a line, and the terminal sequences that stand for an attribute.
-#include "colour.h"
+#include "glimview/colour.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // ANSI.SYS's cursor on an 80-column screen that scrolls: every move is written again as an
 // absolute one within the screen, so the drawing cannot leave it.
-#include "picture_screen.h"
+#include "glimview/picture_screen.h"
 
 #include <algorithm>
 #include <charconv>

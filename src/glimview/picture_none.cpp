@@ -1,7 +1,7 @@
 // Pictures in a build without libansilove: there are none.
 #include <stdexcept>
 
-#include "picture.h"
+#include "glimview/picture.h"
 
 bool PicturesAvailable() { return false; }
 

@@ -1,6 +1,6 @@
 // The screen filter as a reader of escape sequences that keeps its place from one piece of a
 // line to the next and forgets it at every line end.
-#include "filter.h"
+#include "glimview/filter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Code page 437 to UTF-8 by a table of the 128 characters above ASCII, with no help from
 // the system's converters.
-#include "cp437.h"
+#include "glimview/cp437.h"
 
 #include <array>
 #include <cstdint>

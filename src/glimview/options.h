@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render.h"
+#include "glimview/render.h"
 
 // What the sysop asked for on the command line.
 struct ViewOptions {

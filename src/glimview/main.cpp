@@ -9,13 +9,13 @@
 #include <iostream>
 #include <new>
 
-#include "input.h"
-#include "options.h"
-#include "picture.h"
-#include "picture_screen.h"
+#include "glimview/input.h"
+#include "glimview/options.h"
+#include "glimview/picture.h"
+#include "glimview/picture_screen.h"
+#include "glimview/render.h"
+#include "glimview/screen.h"
 #include "platform/platform.h"
-#include "render.h"
-#include "screen.h"
 
 namespace {
 

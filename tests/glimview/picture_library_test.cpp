@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "picture.h"
+#include "glimview/picture.h"
 
 namespace {
 
