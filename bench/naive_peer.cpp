@@ -16,6 +16,7 @@
 #include "report/console.h"
 #include "text/command_words.h"
 #include "text/text_helpers.h"
+#include "upload_records.h"
 
 namespace {
 

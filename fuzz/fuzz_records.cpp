@@ -10,6 +10,7 @@
 #include "bulletin/bulletin.h"
 #include "host/records.h"
 #include "text/text_helpers.h"
+#include "upload_records.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "glimview/render.h"
+#include "render_whole.h"
 #include "screen_sequences.h"
 
 namespace {

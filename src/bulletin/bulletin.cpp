@@ -33,7 +33,7 @@ void WriteBulletinLine(Bulletin& bulletin, const ShortText& line, FailureSite wh
 // How many spaces centre a line of that visible width on width: none when it is wider.
 int CentringSpaces(int visible, int width) { return visible <= width ? (width - visible) / 2 : 0; }
 
-// Writes the listing line centred on width, as CentreLine makes it, from its kept width.
+// Writes the listing line centred on width, from the visible width kept as it grew.
 void WriteListingLine(Bulletin& bulletin, int width) {
     int spaces = CentringSpaces(bulletin.listingWidth, width);
     auto kept = static_cast<std::size_t>(std::min(Length(bulletin.listingLine), kShortTextCapacity - spaces));
@@ -129,10 +129,6 @@ void CopyHeader(Bulletin& bulletin, const ShortText& headerName) {
         for (const ShortText& line : lines) WriteBulletinLine(bulletin, line, site::kHeaderWrite);
     }
     Check(os::CloseOpenFile(header), site::kHeaderClose);
-}
-
-ShortText CentreLine(const ShortText& line, int width) {
-    return Repeated(' ', CentringSpaces(VisibleLength(line), width)) + line;
 }
 
 ShortText ListingEntry(const UploadRecord& record, bool present) {

@@ -44,9 +44,6 @@ void SplitHeaderBytes(HeaderSplit& split, std::string_view bytes, std::vector<Sh
 // Ends the header at the physical end of the file, taking a last line without line end.
 void EndHeaderBytes(HeaderSplit& split, std::vector<ShortText>& lines);
 
-// The line behind as many spaces as centre it on width (none when it is wider).
-ShortText CentreLine(const ShortText& line, int width);
-
 // The listing entry of an upload: its colour (present or missing) and its file name.
 ShortText ListingEntry(const UploadRecord& record, bool present);
 

@@ -90,14 +90,8 @@ inline const std::uint8_t* RecordAhead(UploadLog& log) {
     return log.buffer.data() + log.begin;
 }
 
-inline void PassRecord(UploadLog& log) {
-    log.begin += kUploadRecordSize;
-    log.position += kUploadRecordSize;
-}
-
 // The test of a date field against today's stamp: its length byte is the stamp's length and
-// its characters (of which at most the first eight are read) are the stamp's. The decoded
-// record and the raw bytes in the read buffer are both tested here.
+// its characters (of which at most the first eight are read) are the stamp's.
 inline bool DateIsStamp(std::uint8_t lengthByte, const void* chars, const ShortText& todayStamp) {
     std::size_t n = todayStamp.length;
     if (lengthByte != n || n > kUploadDateCharsRead) return false;
@@ -106,7 +100,7 @@ inline bool DateIsStamp(std::uint8_t lengthByte, const void* chars, const ShortT
     return std::memcmp(chars, todayStamp.chars.data(), n) == 0;
 }
 
-// IsTodaysUpload on a record's raw bytes.
+// True when the record at hand in the read buffer is dated today.
 inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) {
     return DateIsStamp(record[kUploadDateOffset], record + kUploadDateOffset + 1, todayStamp);
 }
@@ -149,15 +143,6 @@ bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
     return true;
 }
 
-std::optional<UploadRecord> NextUploadRecord(UploadLog& log) {
-    const std::uint8_t* at = RecordAhead(log);
-    if (at == nullptr) return std::nullopt;
-    std::optional<UploadRecord> record(std::in_place);
-    DecodeUploadRecordInto(at, *record);
-    PassRecord(log);
-    return record;
-}
-
 std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
     std::optional<UploadRecord> record;  // the one object returned: built in the caller's place
     while (RecordAhead(log) != nullptr) {
@@ -179,10 +164,6 @@ std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& to
         }
     }
     return record;
-}
-
-bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp) {
-    return DateIsStamp(record.UploadDateLength, record.UploadDate.chars.data(), todayStamp);
 }
 
 bool UploadFilePresent(const ShortText& uploadPath) { return os::EntryPresent(View(uploadPath)); }

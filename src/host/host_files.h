@@ -48,17 +48,11 @@ ShortText UploadLogFile(const ShortText& uploadDir);
 // Opens UploadDir\Upload.dat; false when it cannot be opened, for whatever reason.
 bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir);
 
-// The next record of the log, or nothing at the end of the log (which includes records the
-// host appended meanwhile, and comes early when the host cut the log meanwhile). A read
-// failure or a partial last record ends the run.
-std::optional<UploadRecord> NextUploadRecord(UploadLog& log);
-
-// The next of today's records, the others passed over in the read buffer without being
-// decoded (the test is IsTodaysUpload's); nothing at the end of the log, as above.
+// The next of today's records (its date field exactly the stamp), the others passed over in
+// the read buffer without being decoded; nothing at the end of the log (which includes
+// records the host appended meanwhile, and comes early when the host cut the log
+// meanwhile). A read failure or a partial last record ends the run.
 std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp);
-
-// True when the record is dated today: its date field is exactly the stamp.
-bool IsTodaysUpload(const UploadRecord& record, const ShortText& todayStamp);
 
 // True when the uploaded file (or any entry the path names, wildcards included) is on disk.
 bool UploadFilePresent(const ShortText& uploadPath);

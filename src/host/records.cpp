@@ -32,12 +32,6 @@ NodeConfigRecord DecodeNodeConfig(const std::uint8_t* record) {
     return config;
 }
 
-UploadRecord DecodeUploadRecord(const std::uint8_t* record) {
-    UploadRecord upload;
-    DecodeUploadRecordInto(record, upload);
-    return upload;
-}
-
 void DecodeUploadRecordInto(const std::uint8_t* record, UploadRecord& upload) {
     // Fixed-size copies of the path field and of the date's first characters take a few
     // moves; only a path whose length byte reaches past its field needs the longer copy.

@@ -50,11 +50,9 @@ struct NodeStatsRecord {
 // The directories read from a 10000-byte configuration record.
 NodeConfigRecord DecodeNodeConfig(const std::uint8_t* record);
 
-// The path and date read from a 151-byte upload record, never reading past its end.
-UploadRecord DecodeUploadRecord(const std::uint8_t* record);
-
-// The same path and date written into an existing record without temporaries (the log's
-// reader reuses one record for the whole log); the bytes past each text's length are not kept.
+// The path and date of a 151-byte upload record, never reading past its end, written into an
+// existing record without temporaries (the log's reader reuses one record for the whole
+// log); the bytes past each text's length are not kept.
 void DecodeUploadRecordInto(const std::uint8_t* record, UploadRecord& upload);
 
 // The counters read from a 350-byte statistics record.

@@ -10,6 +10,7 @@
 #include "glimview/input.h"
 #include "glimview/picture_screen.h"
 #include "glimview/render.h"
+#include "render_whole.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>

@@ -3,7 +3,9 @@
 #include <random>
 
 #include "bulletin/bulletin.h"
+#include "centre_line.h"
 #include "glimview/render.h"
+#include "render_whole.h"
 #include "screen_sequences.h"
 #include "text/text_helpers.h"
 

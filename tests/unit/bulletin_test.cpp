@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "centre_line.h"
 #include "short_text_checks.h"
 #include "text/text_helpers.h"
 

@@ -18,6 +18,7 @@
 #include "host/records.h"
 #include "sample_host/record_encoding.h"
 #include "scratch_folder.h"
+#include "upload_records.h"
 
 namespace {
 
@@ -77,15 +78,16 @@ TEST_F(LogReaderTest, PicksTheRecordsTheRecordByRecordWalkSelects) {
     // The eight-character stamp, a short one (only "ABC" matches) and one longer than the
     // eight characters read (nothing matches).
     for (const ShortText& stamp : {ShortText("12-22-26"), ShortText("ABC"), ShortText("12-22-26X")}) {
+        // The walk: each record of the file decoded on its own and its date tested.
+        std::ifstream file(dir_ / "UPLOAD.DAT", std::ios::binary);
+        std::vector<std::uint8_t> bytes(kUploadRecordSize);
         std::vector<std::string> walked;
-        UploadLog log;
-        Open(log);
         int records = 0;
-        while (auto record = NextUploadRecord(log)) {
+        while (file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
             ++records;
-            if (IsTodaysUpload(*record, stamp)) walked.push_back(ToString(record->UploadPath));
+            UploadRecord record = DecodeUploadRecord(bytes.data());
+            if (IsTodaysUpload(record, stamp)) walked.push_back(ToString(record.UploadPath));
         }
-        CloseUploadLog(log);
         EXPECT_EQ(records, static_cast<int>(entries.size()));
 
         std::vector<std::string> expected;
@@ -161,7 +163,9 @@ TEST_F(LogReaderTest, ALogCutBehindTheReaderEndsItWithoutError) {
         fs::resize_file(dir_ / "UPLOAD.DAT", cut);
         EXPECT_EQ(TodaysPaths(log, "12-22-26"), (std::vector<std::string>{Path(9), Path(kRecordsPerRead - 1)}))
             << "cut to " << cut << " bytes";
-        EXPECT_FALSE(NextUploadRecord(log).has_value()) << "the end stays the end";
+        // Every record is dated one of the two days: the end stays the end for both.
+        EXPECT_FALSE(NextTodaysUpload(log, "12-22-26").has_value()) << "the end stays the end";
+        EXPECT_FALSE(NextTodaysUpload(log, "01-01-90").has_value()) << "the end stays the end";
         CloseUploadLog(log);
     }
 }
@@ -177,7 +181,7 @@ TEST_F(LogReaderTest, ALogCutInsideTheNextRecordStillEndsWith100) {
         {
             UploadLog log;
             Open(log);
-            (void)NextUploadRecord(log);
+            (void)NextTodaysUpload(log, "01-01-90");  // the first record, which makes the first read
             fs::resize_file(dir_ / "UPLOAD.DAT", kRecordsPerRead * kUploadRecordSize + 50);
             while (auto record = NextTodaysUpload(log, "12-22-26")) std::cerr << ToString(record->UploadPath) << "\n";
         },

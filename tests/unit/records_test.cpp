@@ -12,6 +12,7 @@
 #include "host/host_files.h"
 #include "sample_host/record_encoding.h"
 #include "short_text_checks.h"
+#include "upload_records.h"
 
 namespace {
 
