@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         }
         const ViewMode mode = ChosenMode(options, OutputIsTerminal());
         if (mode == ViewMode::Picture && !PicturesAvailable()) {
-            std::cerr << "glimview: --png is not available in this build (it was built without libansilove)\n";
+            std::cerr << "glimview: " << kNoPicturesInThisBuild << "\n";
             return 2;
         }
         if ((mode == ViewMode::AnsiArt || mode == ViewMode::Picture) && OutputIsTerminal()) {

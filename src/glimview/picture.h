@@ -6,11 +6,17 @@
 #include <string>
 #include <string_view>
 
-// True when this build of glimview can draw pictures.
+// True when this build of glimview can draw pictures: the one answer, for its usage, its
+// options and its refusal of --png.
 bool PicturesAvailable();
 
+// What glimview says when --png is asked of a build that draws no pictures.
+inline constexpr std::string_view kNoPicturesInThisBuild =
+    "--png is not available in this build (it was built without libansilove)";
+
 // Why no picture can be drawn now, "" when one can: the library that draws them is loaded
-// here, not at start, and may be missing from this system.
+// here, not at start, and may be missing from this system (or, kNoPicturesInThisBuild, from
+// the build).
 std::string PictureLibraryProblem();
 
 // The bytes of a PNG of the ANSI art as an 80-column screen in the PC's code page 437 font,

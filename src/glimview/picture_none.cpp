@@ -5,8 +5,6 @@
 
 bool PicturesAvailable() { return false; }
 
-std::string PictureLibraryProblem() {
-    return "--png is not available in this build of glimview (built without libansilove)";
-}
+std::string PictureLibraryProblem() { return std::string(kNoPicturesInThisBuild); }
 
 std::string PictureOfAnsiArt(std::string_view) { throw std::runtime_error(PictureLibraryProblem()); }

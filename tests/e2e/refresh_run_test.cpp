@@ -766,8 +766,9 @@ TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemo
     // Its staging folder is left; the next refresh, with the real glimlist, removes it.
     std::set<std::string> left = GenFiles();
     for (const std::string& shown : kShownAndLock) EXPECT_EQ(left.erase(shown), 1u) << shown << " is not there";
-    EXPECT_TRUE(left.size() == 1 && std::regex_match(*left.begin(), std::regex(kStagingFolder)))
-        << left.size() << " other names, the first " << (left.empty() ? "" : *left.begin());
+    EXPECT_EQ(left.size(), 1u) << "other names: " << ::testing::PrintToString(left);
+    for (const std::string& name : left)
+        EXPECT_TRUE(std::regex_match(name, std::regex(kStagingFolder))) << name << " is no staging folder's name";
     RunResult next = Refresh(Words());
     EXPECT_EQ(next.exitCode, 0) << next.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());

@@ -202,8 +202,11 @@ TEST(GlimviewScreenText, NothingElseComesThroughAnyBytes) {
                 const auto c = static_cast<unsigned char>(out[at]);
                 if (c == 0x1b) {
                     const std::size_t length = ScreenSequenceLength(std::string_view(out).substr(at));
-                    ASSERT_TRUE(kept == Sequences::CallerScreen && length > 0)
-                        << ::testing::PrintToString(text) << " gave " << ::testing::PrintToString(out);
+                    ASSERT_EQ(kept, Sequences::CallerScreen)
+                        << "an escape where none is kept: " << ::testing::PrintToString(text) << " gave "
+                        << ::testing::PrintToString(out);
+                    ASSERT_GT(length, 0u) << "an escape that is no whole sequence: " << ::testing::PrintToString(text)
+                                          << " gave " << ::testing::PrintToString(out);
                     at += length - 1;
                 } else {
                     ASSERT_TRUE(c >= 0x20 || c == '\r' || c == '\n' || c == '\t' || c == '\b')
