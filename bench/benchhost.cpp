@@ -17,9 +17,6 @@
 //   --mismatch      the upload directory and its files are named in lower case on disk
 //                   while the log spells them in upper case, as a DOS host does
 //
-// glimlist-benchhost --sample DIR: writes the small sample host into DIR, its header at
-// DIR/HEADER.ANS.
-//
 // glimlist-benchhost --append LOG STEM COUNT [PAUSE]: adds COUNT of today's uploads to the
 // upload log LOG (a file on this machine), C:\FILES\NEW\<STEM>0001.ZIP and on, each in its
 // own open, write and close, as the host adds them while callers upload, with PAUSE
@@ -45,12 +42,11 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "usage: glimlist-benchhost DIR [--node N] [--records N] [--today T] [--present PCT]\n"
     "                          [--dir-files F] [--mismatch]\n"
-    "       glimlist-benchhost --sample DIR\n"
     "       glimlist-benchhost --append LOG STEM COUNT [PAUSE]\n"
     "       glimlist-benchhost --help\n"
     "\n"
-    "Writes host trees for the tests and the benchmarks: one node of a large host, the small\n"
-    "sample host, or today's uploads added at the end of an upload log.\n";
+    "Writes host trees for the tests and the benchmarks: one node of a large host, or today's\n"
+    "uploads added at the end of an upload log (the small sample host is glimlist-sample-host's).\n";
 
 // A command line that is none of the usages: the program says so and gives the usage.
 struct UsageError : std::runtime_error {
@@ -198,10 +194,7 @@ void AppendUploads(const fs::path& log, const std::string& stem, long count, lon
 // Does what the command line asks; throws UsageError when it is none of the usages.
 void Run(int argc, char** argv) {
     const std::string_view verb = argc > 1 ? argv[1] : "";
-    if (verb == "--sample") {
-        if (argc != 3) throw UsageError("--sample takes one folder");
-        WriteSampleHost(FolderArgument(argv[2]));
-    } else if (verb == "--append") {
+    if (verb == "--append") {
         if (argc != 5 && argc != 6) throw UsageError("--append takes LOG STEM COUNT [PAUSE]");
         AppendUploads(argv[2], argv[3], NumberArgument("COUNT", argv[4], 1),
                       argc == 6 ? NumberArgument("PAUSE", argv[5]) : 0);

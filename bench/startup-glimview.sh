@@ -15,8 +15,9 @@ glim="${build}/glimlist"
 view="${build}/glimview/glimview"
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/glimview-start.XXXXXX")
 trap 'rm -rf "${work}"' EXIT
-"${build}/bench/glimlist-benchhost" --sample "${work}" >/dev/null
+"${build}/glimlist-sample-host" "${work}" >/dev/null
 cd "${work}"
+cp c/BBS/GEN/NEWHEAD.ANS HEADER.ANS  # a name that hyperfine's command words keep as it is
 export SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${work}/c"
 "${glim}" 1 BULLETIN.TXT HEADER.ANS >/dev/null
 

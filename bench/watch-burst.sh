@@ -7,7 +7,8 @@
 #
 #   bash bench/watch-burst.sh [BUILD_DIR] [WINDOWS_BUILD_DIR...]
 #
-# BUILD_DIR (default build) holds glimlist-refresh and bench/glimlist-benchhost; each
+# BUILD_DIR (default build) holds glimlist-refresh, glimlist-sample-host and
+# bench/glimlist-benchhost; each
 # WINDOWS_BUILD_DIR (build-windows, build-windows-x86) holds a glimlist-refresh.exe, run under
 # Wine through tools/wine-run.sh. ROUNDS in the environment: rounds per program (default 5).
 # The figures are read by polling every 20 ms. Exits 0 whatever the figures.
@@ -26,9 +27,8 @@ round() {
   local name=$1 drive=$2 host=${work}/host watch started listed
   shift 2
   rm -rf "${host}"
-  "${build}/bench/glimlist-benchhost" --sample "${host}" >/dev/null
-  mkdir -p "${host}/c/BBS/GEN"
-  (cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=${drive} exec "$@" --watch 1 'C:\BBS\GEN\NEWFILES.BBS' HEADER.ANS \
+  "${build}/glimlist-sample-host" "${host}" >/dev/null
+  (cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C=${drive} exec "$@" --watch 1 'C:\BBS\GEN\NEWFILES.BBS' 'C:\BBS\GEN\NEWHEAD.ANS' \
     >"${work}/watch.log" 2>&1) &
   watch=$!
   started=$(now_ms)

@@ -19,12 +19,9 @@ trap stop_container EXIT
 boot_container "${root}" "${suite}"
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
-"${benchhost}" --sample "${root}/srv/bbs" >/dev/null
-# The header where the example settings name it.
-if [[ -f ${root}/srv/bbs/HEADER.ANS ]]; then
-  mkdir -p "${root}/srv/bbs/c/BBS/GEN"
-  mv "${root}/srv/bbs/HEADER.ANS" "${root}/srv/bbs/c/BBS/GEN/NEWHEAD.ANS"
-fi
+# The sample host, made by the .deb's own maker, its header where the example settings name it.
+dpkg-deb -x "${deb}" "${root}/root/deb"
+"${root}/root/deb/usr/bin/glimlist-sample-host" "${root}/srv/bbs" >/dev/null
 
 cat >"${root}/root/remove.sh" <<'SCRIPT'
   export DEBIAN_FRONTEND=noninteractive

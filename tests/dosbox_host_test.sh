@@ -7,11 +7,13 @@
 # in their order, never go back to an older one. Exits 77 (skipped) without dosbox.
 #
 #   dosbox_host_test.sh GLIMLIST_REFRESH HOST_WRITER
-# GLIMLIST_REFRESH runs the glimlist beside it; HOST_WRITER is glimlist-benchhost.
+# GLIMLIST_REFRESH runs the glimlist beside it, and glimlist-sample-host beside it makes the
+# host; HOST_WRITER is glimlist-benchhost, which adds the uploads.
 set -euo pipefail
 refresh=$(realpath "$1")
 writer=$(realpath "$2")
 glimlist=$(dirname "${refresh}")/glimlist
+sample_host=$(dirname "${refresh}")/glimlist-sample-host
 command -v dosbox >/dev/null || { echo "SKIP: no dosbox (Debian's dosbox package)"; exit 77; }
 
 work=$(mktemp -d /tmp/glimlist-dosbox.XXXXXX)
@@ -45,10 +47,9 @@ today=$(date +%m-%d-%y)
 
 # The sample host, drive C in c/, with 13 more of today's uploads, so that the log is 3,926
 # bytes long and the third upload from DOS crosses 4,096.
-"${writer}" --sample "${work}"
+"${sample_host}" "${work}" >/dev/null
 c=${work}/c
-mkdir -p "${c}/BBS/GEN" "${c}/REC" "${c}/READS" "${c}/SIGNAL" "${work}/home"
-mv "${work}/HEADER.ANS" "${c}/BBS/GEN/NEWHEAD.ANS"
+mkdir -p "${c}/REC" "${c}/READS" "${c}/SIGNAL" "${work}/home"
 log=${c}/BBS/LOGS/UPLOAD.DAT
 "${writer}" --append "${log}" EARLY 13
 # The five uploads DOS makes, each a record of today in a file of its own (DOSBox's clock may

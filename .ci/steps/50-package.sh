@@ -80,10 +80,8 @@ out=$(glimlist) || { echo "glimlist without words ended with $?"; exit 1; }
 
 # The installed programs on the sample host: a bulletin, shown with its box characters.
 host=$(mktemp -d)
-"${benchhost}" --sample "${host}"
-header=HEADER.ANS
-[[ -f ${host}/${header} ]] || header='C:\BBS\GEN\NEWHEAD.ANS'
-(cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT "${header}")
+glimlist-sample-host "${host}"
+(cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT 'C:\BBS\GEN\NEWHEAD.ANS')
 shown=$(glimview --plain "${host}/BULLETIN.TXT")
 glimview --png "${host}/BULLETIN.TXT" >"${host}/bulletin.png"
 signature=$(od -An -N4 -tx1 "${host}/bulletin.png" | tr -d ' \n')

@@ -27,9 +27,9 @@ boot_container "${root}" "${GLIMLIST_UNITS_SUITE:-bookworm}" libansilove1,libstd
 journal_of() { in_container journalctl -u "$1" --no-pager -o cat | tail -n 30; }
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
-"${benchhost}" --sample "${root}/srv/bbs"
-mkdir -p "${root}/srv/bbs/c/BBS/GEN"
-mv "${root}/srv/bbs/HEADER.ANS" "${root}/srv/bbs/c/BBS/GEN/NEWHEAD.ANS"
+# The sample host, made by the .deb's own maker.
+dpkg-deb -x "${deb}" "${root}/root/deb"
+"${root}/root/deb/usr/bin/glimlist-sample-host" "${root}/srv/bbs" >/dev/null
 # Node 2: 20,000 uploads, all of today (a bulletin of about 350 KB), in C:\BBS\NODE2.
 "${benchhost}" "${root}/srv/bbs" --node 2 --records 20000 --today 20000
 rm "${root}/srv/bbs/HEADER.ANS"

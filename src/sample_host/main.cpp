@@ -83,9 +83,6 @@ void MakeSampleHost(const std::filesystem::path& dir) {
         throw std::runtime_error((dir / "c").string() + " exists already: give a folder without a host in it");
     }
     WriteSampleHost(dir);
-    // The header where the README and the example settings have it, C:\BBS\GEN\NEWHEAD.ANS.
-    std::filesystem::create_directories(dir / "c" / "BBS" / "GEN");
-    std::filesystem::rename(dir / "HEADER.ANS", dir / "c" / "BBS" / "GEN" / "NEWHEAD.ANS");
 }
 
 void AddUpload(const std::filesystem::path& dir, const std::string& name) {

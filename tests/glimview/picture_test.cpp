@@ -105,7 +105,7 @@ class GlimviewPicture : public e2e::HostTest {
     // The sample host's bulletin, with its box-drawn header, as glimlist writes it.
     std::string SampleBulletin() {
         WriteSampleHost(root);
-        e2e::RunResult run = e2e::Run({"1", "BULLETIN.TXT", "HEADER.ANS"}, env, root);
+        e2e::RunResult run = e2e::Run({"1", "BULLETIN.TXT", "C:\\BBS\\GEN\\NEWHEAD.ANS"}, env, root);
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return Bulletin();
     }
