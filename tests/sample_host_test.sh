@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped sample host maker: its command line never takes an option for a folder, the
 # host it makes gives the README's run a complete bulletin with the header from C:\BBS\GEN,
-# it never writes over a host, and --upload adds an upload the next run lists.
+# it never writes over a host, and --upload adds an upload that the next run lists and counts,
+# or says why it cannot.
 #
 #   sample_host_test.sh SAMPLE_HOST GLIMLIST
 set -euo pipefail
@@ -70,6 +71,21 @@ size=$(stat -c %s "${host}/c/BBS/LOGS/UPLOAD.DAT")
 grep -aq '@X07NEWGAME.ZIP' "${bulletin}" && fail "the bulletin lists NEWGAME.ZIP before the next run"
 run || fail "the run after --upload ends with $?: $(<"${work}/console.txt")"
 grep -aq '@X07NEWGAME.ZIP' "${bulletin}" || fail "the bulletin does not list the new upload NEWGAME.ZIP as present"
+# It is counted in node 1's statistics as the host counts it: FilesUp 10 to 11, BytesUp by
+# the file's 15 bytes.
+grep -aq 'Today Stats  - FilesUp:     11 - BytesUp:       3,456,804 ' "${bulletin}" ||
+  fail "the upload is not counted in Today Stats: $(grep -a 'Today Stats' "${bulletin}")"
 
-((status == 0)) && echo "the sample host maker reads its command line, makes the README's host and adds uploads"
+# An upload whose file cannot be written says why, and adds no record and no count.
+mkdir "${host}/c/FILES/NEW/BLOCKED.ZIP"
+size=$(stat -c %s "${host}/c/BBS/LOGS/UPLOAD.DAT")
+cp "${host}/c/BBS/STATS/BBS1.DAT" "${work}/stats.before"
+got=0
+out=$("${maker}" --upload blocked.zip "${host}" 2>&1) || got=$?
+[[ ${got} == 1 && ${out} == *"cannot write ${host}/c/FILES/NEW/BLOCKED.ZIP: Is a directory"* ]] ||
+  fail "an unwritable upload ends with ${got}: ${out}"
+[[ $(stat -c %s "${host}/c/BBS/LOGS/UPLOAD.DAT") == "${size}" ]] || fail "the failed upload added a record"
+cmp -s "${work}/stats.before" "${host}/c/BBS/STATS/BBS1.DAT" || fail "the failed upload was counted"
+
+((status == 0)) && echo "the sample host maker reads its command line, makes the README's host and adds and counts uploads"
 exit "${status}"

@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "'C:\\BBS\\GEN\\NEWHEAD.ANS'\n"
     "\n"
     "--upload NAME adds an upload of today, C:\\FILES\\NEW\\NAME, at the end of the sample\n"
-    "host's upload log, as the host does when a caller uploads, and puts the file there.\n"
+    "host's upload log, as the host does when a caller uploads: it puts the file there and\n"
+    "counts it in node 1's statistics (FilesUp and BytesUp).\n"
     "NAME is a DOS file name: 1 to 8 letters, digits, _ or -, then a dot and 1 to 3 more.\n";
 
 // The command line once read: the folder, and the upload's name when one is to be added.
@@ -90,8 +91,11 @@ void AddUpload(const std::filesystem::path& dir, const std::string& name) {
     if (!std::filesystem::is_regular_file(log)) {
         throw std::runtime_error("no sample host in " + dir.string() + ": " + log.string() + " is missing");
     }
-    WriteHostFile(dir / "c" / "FILES" / "NEW" / name, "sample upload\r\n");
+    // As the host does: the file first, then its record, then the node's statistics.
+    constexpr std::string_view kUploaded = "sample upload\r\n";
+    WriteHostFile(dir / "c" / "FILES" / "NEW" / name, kUploaded);
     AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\NEW\\" + name, TodayForHost()}}));
+    CountUploadInStats(dir / "c" / "BBS" / "STATS" / "BBS1.DAT", kUploaded.size());
 }
 
 }  // namespace
