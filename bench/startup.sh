@@ -10,7 +10,7 @@
 set -euo pipefail
 (($# >= 1)) || { echo "usage: bench/startup.sh DEB_OR_PROGRAM [BUILD_DIR] [RUNS]" >&2; exit 2; }
 build=${2:-build-pkg}
-runs=${3:-1000}
+runs=${3:-300}
 command -v hyperfine >/dev/null || { echo "bench/startup.sh needs hyperfine (the Debian package hyperfine)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
