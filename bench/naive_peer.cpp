@@ -48,17 +48,18 @@ int main(int argc, char** argv) {
         Check(ConsoleWriteLine("* Syntax: glimlist-naive <Node> <Outfile> <Headerfile>"), site::kSyntaxLine);
         EndRun(0);
     }
-    NodeConfigRecord config = ReadNodeConfig(words[0]);
+    os::NameResolver names;
+    NodeConfigRecord config = ReadNodeConfig(names, words[0]);
     ShortText today = TodayStamp();
 
     os::File log;
-    if (os::OpenHostFile(View(UploadLogFile(config.UploadDir)), log) != 0) {
+    if (os::OpenHostFile(names, View(UploadLogFile(config.UploadDir)), log) != 0) {
         Check(ConsoleWriteLine("* No Upload.Dat to process.."), site::kNoUploadLog);
         EndRun(0);
     }
     Bulletin bulletin;
-    CreateBulletin(bulletin, words[1]);
-    CopyHeader(bulletin, words[2]);
+    CreateBulletin(names, bulletin, words[1]);
+    CopyHeader(names, bulletin, words[2]);
     Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);
 
     std::uint64_t position = 0;
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         if (IsTodaysUpload(record, today)) AddListingEntry(bulletin, record, PlainPresent(record.UploadPath));
     }
     FinishListing(bulletin);
-    WriteStatisticsBlock(bulletin, config.StatsDir, words[0], TrailerLine);
+    WriteStatisticsBlock(names, bulletin, config.StatsDir, words[0], TrailerLine);
     CloseBulletin(bulletin);
     Check(os::CloseOpenFile(log), site::kLogClose);
     Check(ConsoleWriteLine("Done"), site::kDone);

@@ -61,8 +61,8 @@ void TakeLine(HeaderSplit& split, std::vector<ShortText>& lines) {
 
 }  // namespace
 
-void CreateBulletin(Bulletin& bulletin, const ShortText& outputName) {
-    Check(os::CreateForWriting(View(outputName), bulletin.file), site::kBulletinCreate);
+void CreateBulletin(os::NameResolver& names, Bulletin& bulletin, const ShortText& outputName) {
+    Check(os::CreateForWriting(names, View(outputName), bulletin.file), site::kBulletinCreate);
     bulletin.buffer.clear();
     bulletin.buffer.reserve(kBulletinBufferSize + 2 * kShortTextCapacity);
     bulletin.listingLine = ShortText();
@@ -106,9 +106,9 @@ void EndHeaderBytes(HeaderSplit& split, std::vector<ShortText>& lines) {
     split.phase = HeaderSplit::Phase::Ended;
 }
 
-void CopyHeader(Bulletin& bulletin, const ShortText& headerName) {
+void CopyHeader(os::NameResolver& names, Bulletin& bulletin, const ShortText& headerName) {
     os::File header;
-    if (os::OpenForReading(View(headerName), header) != 0) {
+    if (os::OpenForReading(names, View(headerName), header) != 0) {
         Check(ConsoleWriteLine(ShortText("* Specified headerfile (") + headerName +
                                ShortText(") not found, and not used!")),
               site::kHeaderMissingLine);
@@ -178,9 +178,9 @@ ShortText RecordStatsLine(const NodeStatsRecord& stats, const ShortText& nodeId)
            ShortText(" |@X07");
 }
 
-void WriteStatisticsBlock(Bulletin& bulletin, const ShortText& statsDir, const ShortText& nodeId,
-                          const ShortText& trailerLine) {
-    NodeStatsRecord stats = ReadNodeStats(statsDir, nodeId);
+void WriteStatisticsBlock(os::NameResolver& names, Bulletin& bulletin, const ShortText& statsDir,
+                          const ShortText& nodeId, const ShortText& trailerLine) {
+    NodeStatsRecord stats = ReadNodeStats(names, statsDir, nodeId);
     WriteBulletinLine(bulletin, TodayStatsLine(stats), site::kStatsWrite);
     WriteBulletinLine(bulletin, RecordStatsLine(stats, nodeId), site::kStatsWrite);
     WriteBulletinLine(bulletin, trailerLine, site::kTrailerWrite);

@@ -32,11 +32,11 @@ struct HeaderSplit {
 };
 
 // Creates (or empties) the bulletin file named outputName; a failure ends the run.
-void CreateBulletin(Bulletin& bulletin, const ShortText& outputName);
+void CreateBulletin(os::NameResolver& names, Bulletin& bulletin, const ShortText& outputName);
 
 // Copies the header file's lines into the bulletin, or says on the console that it is
 // not found and goes on without it.
-void CopyHeader(Bulletin& bulletin, const ShortText& headerName);
+void CopyHeader(os::NameResolver& names, Bulletin& bulletin, const ShortText& headerName);
 
 // Feeds header bytes to the line splitter; each finished line is appended to lines.
 void SplitHeaderBytes(HeaderSplit& split, std::string_view bytes, std::vector<ShortText>& lines);
@@ -61,8 +61,8 @@ ShortText RecordStatsLine(const NodeStatsRecord& stats, const ShortText& nodeId)
 
 // Reads the node's statistics and writes both statistics lines, the trailer and the
 // closing 0x01 line.
-void WriteStatisticsBlock(Bulletin& bulletin, const ShortText& statsDir, const ShortText& nodeId,
-                          const ShortText& trailerLine);
+void WriteStatisticsBlock(os::NameResolver& names, Bulletin& bulletin, const ShortText& statsDir,
+                          const ShortText& nodeId, const ShortText& trailerLine);
 
 // Writes out the buffered text and closes the bulletin; a failure ends the run.
 void CloseBulletin(Bulletin& bulletin);

@@ -2,8 +2,6 @@
 // and the run state they share.
 #include "driver/run.h"
 
-#include <optional>
-
 #include "bulletin/bulletin.h"
 #include "host/host_files.h"
 #include "report/console.h"
@@ -28,6 +26,7 @@ struct RunState {
     ShortText UploadDir;
     ShortText StatsDir;
     ShortText TodayStamp;
+    os::NameResolver names;  // every file call of the run finds its name through it
     UploadLog log;
     Bulletin bulletin;
 };
@@ -54,27 +53,27 @@ void RunGlimlist(const os::CommandLine& line) {
     run.HeaderName = words[2];
 
     // Configure: the node's directories, and the one reading of the date for the whole run.
-    NodeConfigRecord config = ReadNodeConfig(run.NodeId);
+    NodeConfigRecord config = ReadNodeConfig(run.names, run.NodeId);
     run.UploadDir = config.UploadDir;
     run.StatsDir = config.StatsDir;
     run.TodayStamp = TodayStamp();
 
     // Open the log; without one nothing is created.
-    if (!OpenUploadLog(run.log, run.UploadDir)) {
+    if (!OpenUploadLog(run.names, run.log, run.UploadDir)) {
         Check(ConsoleWriteLine("* No Upload.Dat to process.."), site::kNoUploadLog);
         EndRun(0);
     }
 
     // Write: the header, then today's uploads in log order (the others pass unread), then
     // the statistics block and the trailer.
-    CreateBulletin(run.bulletin, run.OutputName);
-    CopyHeader(run.bulletin, run.HeaderName);
+    CreateBulletin(run.names, run.bulletin, run.OutputName);
+    CopyHeader(run.names, run.bulletin, run.HeaderName);
     Check(ConsoleWrite("* Creating glimmerlog bulletin..."), site::kProgress);
-    while (std::optional<UploadRecord> record = NextTodaysUpload(run.log, run.TodayStamp)) {
-        AddListingEntry(run.bulletin, *record, UploadFilePresent(record->UploadPath));
+    while (const UploadRecord* record = NextTodaysUpload(run.log, run.TodayStamp)) {
+        AddListingEntry(run.bulletin, *record, UploadFilePresent(run.names, run.log, record->UploadPath));
     }
     FinishListing(run.bulletin);
-    WriteStatisticsBlock(run.bulletin, run.StatsDir, run.NodeId, TrailerLine);
+    WriteStatisticsBlock(run.names, run.bulletin, run.StatsDir, run.NodeId, TrailerLine);
 
     // Close: the bulletin first, then the log; "Done" completes the progress line.
     CloseBulletin(run.bulletin);

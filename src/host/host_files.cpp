@@ -18,10 +18,11 @@ constexpr std::size_t kPageSize = 4096;
 // Reads record 0 of a host record file: open (refused as a read and write open would be, as
 // the host's own tools open it), read one whole record, close. Gives the error number of the
 // step that failed, and which one it was; the file is closed whatever happened.
-std::uint16_t ReadRecordZero(const ShortText& name, std::uint8_t* record, std::size_t size, HostStep& failed) {
+std::uint16_t ReadRecordZero(os::NameResolver& names, const ShortText& name, std::uint8_t* record, std::size_t size,
+                             HostStep& failed) {
     os::File file;
     failed = HostStep::Open;
-    if (std::uint16_t error = os::OpenHostFile(View(name), file)) return error;
+    if (std::uint16_t error = os::OpenHostFile(names, View(name), file)) return error;
     std::size_t got = 0;
     std::uint16_t error = os::ReadFromFile(file, record, size, got);
     if (error == 0 && got < size) error = os::kShortRecordRead;
@@ -42,10 +43,10 @@ FailureSite SiteOfStep(HostStep failed, FailureSite openSite, FailureSite readSi
 }
 
 // ReadRecordZero, every step failing ending the run at its own site.
-void ReadFirstRecord(const ShortText& name, std::uint8_t* record, std::size_t size, FailureSite openSite,
-                     FailureSite readSite, FailureSite closeSite) {
+void ReadFirstRecord(os::NameResolver& names, const ShortText& name, std::uint8_t* record, std::size_t size,
+                     FailureSite openSite, FailureSite readSite, FailureSite closeSite) {
     HostStep failed = HostStep::None;
-    std::uint16_t error = ReadRecordZero(name, record, size, failed);
+    std::uint16_t error = ReadRecordZero(names, name, record, size, failed);
     if (error != 0) RuntimeFailure(error, SiteOfStep(failed, openSite, readSite, closeSite));
 }
 
@@ -67,6 +68,7 @@ bool RefillLogBuffer(UploadLog& log) {
         std::size_t got = 0;
         Check(os::ReadFromFile(log.file, log.buffer.data() + log.end, log.area + kLogReadSize - log.end, got),
               site::kLogRead);
+        ++log.reads;
         log.end += got;
         if (log.end - log.begin >= kUploadRecordSize) return true;
         Check(os::MeasureFileSize(log.file, log.knownSize), site::kLogSize);
@@ -107,7 +109,7 @@ inline bool DatedToday(const std::uint8_t* record, const ShortText& todayStamp) 
 
 }  // namespace
 
-NodeConfigLookup LookUpNodeConfig(const ShortText& nodeId) {
+NodeConfigLookup LookUpNodeConfig(os::NameResolver& names, const ShortText& nodeId) {
     NodeConfigLookup found;
     ShortText system(os::EnvironmentValue("SYSTEM"));
     if (Length(system) == 0) {
@@ -116,13 +118,13 @@ NodeConfigLookup LookUpNodeConfig(const ShortText& nodeId) {
     }
     found.file = system + ShortText("\\Config.") + nodeId;
     std::vector<std::uint8_t> record(kNodeConfigRecordSize);
-    found.error = ReadRecordZero(found.file, record.data(), record.size(), found.failed);
+    found.error = ReadRecordZero(names, found.file, record.data(), record.size(), found.failed);
     if (found.error == 0) found.config = DecodeNodeConfig(record.data());
     return found;
 }
 
-NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
-    NodeConfigLookup found = LookUpNodeConfig(nodeId);
+NodeConfigRecord ReadNodeConfig(os::NameResolver& names, const ShortText& nodeId) {
+    NodeConfigLookup found = LookUpNodeConfig(names, nodeId);
     if (found.failed == HostStep::None) return found.config;
     if (found.failed == HostStep::NoSystem) {
         Check(ConsoleWriteLine("* SYSTEM enviroment not set!"), site::kSystemNotSet);
@@ -133,18 +135,17 @@ NodeConfigRecord ReadNodeConfig(const ShortText& nodeId) {
 
 ShortText UploadLogFile(const ShortText& uploadDir) { return uploadDir + ShortText("\\Upload.dat"); }
 
-bool OpenUploadLog(UploadLog& log, const ShortText& uploadDir) {
-    if (os::OpenHostFile(View(UploadLogFile(uploadDir)), log.file) != 0) return false;
+bool OpenUploadLog(os::NameResolver& names, UploadLog& log, const ShortText& uploadDir) {
+    if (os::OpenHostFile(names, View(UploadLogFile(uploadDir)), log.file) != 0) return false;
     log.buffer.assign(kUploadRecordSize + kPageSize + kLogReadSize, 0);
     auto address = reinterpret_cast<std::uintptr_t>(log.buffer.data()) + kUploadRecordSize;
     log.area = kUploadRecordSize + (kPageSize - address % kPageSize) % kPageSize;
     log.begin = log.end = log.area;
-    log.position = log.knownSize = 0;
+    log.position = log.knownSize = log.reads = 0;
     return true;
 }
 
-std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
-    std::optional<UploadRecord> record;  // the one object returned: built in the caller's place
+const UploadRecord* NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
     while (RecordAhead(log) != nullptr) {
         // The whole records in the buffer that lie within the size last measured are walked
         // in memory; the end test and the next read come only after them.
@@ -159,20 +160,23 @@ std::optional<UploadRecord> NextTodaysUpload(UploadLog& log, const ShortText& to
         log.begin += walked * kUploadRecordSize;
         log.position += walked * kUploadRecordSize;
         if (found) {
-            DecodeUploadRecordInto(first + i * kUploadRecordSize, record.emplace());
-            return record;
+            DecodeUploadRecordInto(first + i * kUploadRecordSize, log.today);
+            return &log.today;
         }
     }
-    return record;
+    return nullptr;
 }
 
-bool UploadFilePresent(const ShortText& uploadPath) { return os::EntryPresent(View(uploadPath)); }
+bool UploadFilePresent(os::NameResolver& names, const UploadLog& log, const ShortText& uploadPath) {
+    os::NoteMoment(names, log.reads);
+    return os::EntryPresent(names, View(uploadPath));
+}
 
 void CloseUploadLog(UploadLog& log) { Check(os::CloseOpenFile(log.file), site::kLogClose); }
 
-NodeStatsRecord ReadNodeStats(const ShortText& statsDir, const ShortText& nodeId) {
+NodeStatsRecord ReadNodeStats(os::NameResolver& names, const ShortText& statsDir, const ShortText& nodeId) {
     std::uint8_t record[kNodeStatsRecordSize];
-    ReadFirstRecord(statsDir + ShortText("\\Bbs") + nodeId + ShortText(".Dat"), record, sizeof record, site::kStatsOpen,
-                    site::kStatsRead, site::kStatsClose);
+    ReadFirstRecord(names, statsDir + ShortText("\\Bbs") + nodeId + ShortText(".Dat"), record, sizeof record,
+                    site::kStatsOpen, site::kStatsRead, site::kStatsClose);
     return DecodeNodeStats(record);
 }

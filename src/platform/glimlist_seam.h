@@ -1,5 +1,5 @@
 // What glimlist alone asks of the machine, beside the shared seam of platform.h: the console
-// it reports on, the end of the process, and the resolver its file calls share for the run.
+// it reports on and the end of the process.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,5 @@ std::uint16_t ConsoleWriteDirect(std::string_view bytes);
 
 // Ends the process with the exit code; does not flush anything.
 [[noreturn]] void EndProcess(std::uint8_t code);
-
-// EntryPresent through the resolver that glimlist's file calls share for the run.
-bool EntryPresent(std::string_view dosPattern);
 
 }  // namespace os

@@ -6,7 +6,7 @@
 // cuts them to 79 characters and at a NUL byte, maps the drive letter through
 // GLIMLIST_DRIVE_<X> and finds the file the way the host would have meant it.
 // Every file function yields an error number in the host's DOS numbering, 0 for success.
-// The file calls that take a name find it through one resolver kept for the whole run.
+// The file calls that take a name find it through the resolver their caller hands in.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +52,10 @@ struct NameCacheRelease {
 };
 
 // Finds the host's DOS names on this system, and owns what it has read of the disk to do so:
-// each directory is listed once for as long as the object lives. glimlist keeps one for its
-// run; a program that runs for days makes a new one for each pass, so that it sees the disk
-// as it is now.
+// the folders it met and their listings, within a budget (a folder dropped is read again
+// when it is needed). What it holds stands for the disk until the caller gives a new moment
+// (NoteMoment). glimlist keeps one for its run; a program that runs for days makes a new one
+// for each pass, so that it sees the disk as it is now.
 struct NameResolver {
     std::unique_ptr<NameCache, NameCacheRelease> cache;  // made at the first listing it needs
 };
@@ -93,19 +94,25 @@ bool NameEndsWith(std::string_view dosName, std::string_view ending);
 // look-ups in its folder find it.
 void NoteCreated(NameResolver& names, const NativeName& created);
 
+// Tells the resolver which moment it answers for (any number, a new one when the disk may
+// have moved on: glimlist gives the count of its reads of the upload log). Once the number
+// changes, each folder is looked at again before its kept listing answers, so a file made
+// before the new moment is found; within one moment each folder is looked at once.
+void NoteMoment(NameResolver& names, std::uint64_t moment);
+
 // Opens one of the host's record files for reading, refused as an open asking for read and
 // write access would be (a read-only file gives 5; a read-only medium is read), so that the
 // host's watchers see no write. Anything but an ordinary file (a directory, FIFO or device)
 // gives 5 at once, without opening it.
-std::uint16_t OpenHostFile(std::string_view dosName, File& file);
+std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file);
 
 // Opens an ordinary file for reading only (a directory, FIFO or device that is no ordinary
 // file gives 5 at once, without waiting on it).
-std::uint16_t OpenForReading(std::string_view dosName, File& file);
+std::uint16_t OpenForReading(NameResolver& names, std::string_view dosName, File& file);
 
 // Creates the file, or empties an existing one of that name (found ignoring case), for writing;
 // a name that is a directory, FIFO or device gives 5 at once, without waiting on it.
-std::uint16_t CreateForWriting(std::string_view dosName, File& file);
+std::uint16_t CreateForWriting(NameResolver& names, std::string_view dosName, File& file);
 
 // Reads up to size bytes; fewer come back only at the end of the file.
 std::uint16_t ReadFromFile(File& file, void* buffer, std::size_t size, std::size_t& got);

@@ -1,6 +1,6 @@
 // What the POSIX platform sources share among themselves: errno in DOS numbers, the whole
-// write, the resolver glimlist's file calls use, and the pipe that wakes the refresh's waits. Nothing outside
-// src/platform includes it.
+// write, and the pipe that wakes the refresh's waits. Nothing outside src/platform includes
+// it.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +24,5 @@ int WakeReader();
 
 // Empties that pipe.
 void DrainWakes();
-
-// The resolver the name-taking file calls share: one for the process, which is one run.
-NameResolver& RunNames();
 
 }  // namespace os

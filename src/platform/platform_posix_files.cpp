@@ -106,8 +106,8 @@ std::uint16_t WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
-    NativeName r = ResolveName(RunNames(), dosName);
+std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file) {
+    NativeName r = ResolveName(names, dosName);
     if (RefusedAtOnce(r.path)) return kAccessDenied;
     // The system's own judgement of a read and write open: permission bits, ACLs, an immutable
     // file. A read-only medium (EROFS) is read all the same, as the host's tools read it.
@@ -142,16 +142,16 @@ HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
     return access;
 }
 
-std::uint16_t OpenForReading(std::string_view dosName, File& file) {
-    return OpenOrdinary(ResolveName(RunNames(), dosName), O_RDONLY, file);
+std::uint16_t OpenForReading(NameResolver& names, std::string_view dosName, File& file) {
+    return OpenOrdinary(ResolveName(names, dosName), O_RDONLY, file);
 }
 
-std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
-    NativeName r = ResolveName(RunNames(), dosName);
+std::uint16_t CreateForWriting(NameResolver& names, std::string_view dosName, File& file) {
+    NativeName r = ResolveName(names, dosName);
     // Tested before the open, whose O_TRUNC would otherwise reach a device.
     if (RefusedAtOnce(r.path)) return kAccessDenied;
     if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
-    NoteCreated(RunNames(), r);
+    NoteCreated(names, r);
     return 0;
 }
 

@@ -2,189 +2,200 @@
 //
 // The host writes DOS names; here they become POSIX names: a drive letter maps through
 // GLIMLIST_DRIVE_<X>, backslashes become slashes, and each component is found ignoring
-// ASCII case when it does not exist exactly as written. The directory listings read for
-// that stay in the resolver, so a log full of mismatched names reads each directory once.
-#include <dirent.h>
+// ASCII case when it does not exist exactly as written. A folder's listing is read when a
+// name is not there as written, or once a few names were looked for in it, and then answers
+// for its names without a walk of their paths; the listings stay within a budget, the one in
+// use always kept. At each new moment the caller gives, a folder is looked at again before
+// its kept listing answers: a folder changed since it was listed is listed anew. No folder
+// is held open: every file handle stays the host files'.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/platform_posix.h"
+#include "platform/platform_posix_names_listing.h"
 
 namespace os {
 namespace {
 
-// One directory as the name resolver read it, kept compact: each entry once, as its length
-// byte and its name as spelled on disk, in blocks that no entry spans, and a table of where
-// the entries lie, placed by a hash of the name as DOS compares it (ignoring ASCII case),
-// open addressing, a quarter to half full. Each slot holds the hash's top half beside the
-// place, so a look-up reads a name only when the hashes agree. An entry costs its name, a
-// byte and 16 to 32 bytes of table.
-struct DirectoryListing {
-    bool readable = false;
-    std::vector<std::string> blocks;
-    std::vector<std::uint64_t> table;  // hash << 32 | (place + 1), a place being block << 16 | offset; 0: free
-    std::size_t count = 0;
+constexpr std::size_t kMostFolders = 1024;                    // folders remembered
+constexpr std::size_t kListingBudget = std::size_t{4} << 20;  // bytes of listings beside the one in use
+constexpr std::size_t kMostResolved = 4096;                   // folder spellings remembered
+constexpr int kExactLooks = 16;  // names looked for as written in a folder before it is listed
+
+// One folder as the resolver holds it. What it holds is the disk's as of moment `checked`.
+struct Folder {
+    bool missing = false;     // no folder is there
+    bool listed = false;      // `listing` holds its names
+    bool unlistable = false;  // its listing could not be read
+    int looks = 0;            // names looked for as written while it was not listed
+    DirectoryListing listing;
+    FolderTimes times;
+    std::size_t bytes = 0;  // what the listing holds, as counted in the budget
+    std::uint64_t checked = 0;
+    std::uint64_t used = 0;  // the call that used it last
 };
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-constexpr std::size_t kMostBlocks = std::size_t{1} << 16;  // what a place can address: 4 GiB of names
-constexpr std::size_t kFirstTableSize = 16;
-
-// The name of the entry at a place in the listing.
-std::string_view EntryAt(const DirectoryListing& listing, std::uint32_t place) {
-    const std::string& block = listing.blocks[place >> 16];
-    std::size_t at = place & 0xFFFF;
-    return std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at]));
-}
-
-// A hash of the name as DOS compares it, ignoring ASCII case (FNV-1a, its top half mixed).
-std::uint32_t FoldedHash(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ULL;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(FoldCase(c));
-        h *= 1099511628211ULL;
-    }
-    return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ULL) >> 32);
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
-
-// Puts a slot's value into the first free slot from the hash's home, wrapping at the end.
-void PlaceInTable(std::vector<std::uint64_t>& table, std::uint64_t value) {
-    std::size_t mask = table.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(value >> 32) & mask;
-    while (table[slot] != 0) slot = (slot + 1) & mask;
-    table[slot] = value;
-}
-
-// The table made again with room for at least twice the entries, each put back in place.
-void GrowTable(DirectoryListing& listing, std::size_t entries) {
-    std::size_t size = kFirstTableSize;
-    while (size < 2 * entries) size *= 2;
-    if (size <= listing.table.size()) return;
-    std::vector<std::uint64_t> table(size, 0);
-    for (std::uint64_t value : listing.table) {
-        if (value != 0) PlaceInTable(table, value);
-    }
-    listing.table.swap(table);
-}
-
-// Stores a name in the blocks and gives its place; nothing when they cannot hold more. A
-// name longer than 255 bytes (which no system here gives) is not stored: no DOS name of 79
-// characters is it.
-std::optional<std::uint32_t> StoreName(DirectoryListing& listing, std::string_view name) {
-    if (listing.blocks.empty() || listing.blocks.back().size() + 1 + name.size() > kBlockSize) {
-        if (listing.blocks.size() == kMostBlocks) return std::nullopt;
-        listing.blocks.emplace_back();
-        listing.blocks.back().reserve(kBlockSize);
-    }
-    std::string& block = listing.blocks.back();
-    auto place = static_cast<std::uint32_t>((listing.blocks.size() - 1) << 16 | block.size());
-    block.push_back(static_cast<char>(name.size()));
-    block.append(name);
-    return place;
-}
-
-// Enters a stored name in the table.
-void IndexName(DirectoryListing& listing, std::uint32_t place) {
-    std::uint64_t hash = FoldedHash(EntryAt(listing, place));
-    PlaceInTable(listing.table, hash << 32 | (std::uint64_t{place} + 1));
-}
-
-// Reads the open directory into the listing, the table made once for all its entries; false
-// when it holds more names than a listing can.
-bool ReadListing(DIR* d, DirectoryListing& listing) {
-    std::vector<std::uint32_t> places;
-    while (dirent* entry = readdir(d)) {
-        std::string_view name = entry->d_name;
-        if (name.size() > 255) continue;
-        std::optional<std::uint32_t> place = StoreName(listing, name);
-        if (!place) return false;
-        places.push_back(*place);
-    }
-    GrowTable(listing, places.size());
-    for (std::uint32_t place : places) IndexName(listing, place);
-    listing.count = places.size();
-    listing.readable = true;
-    return true;
-}
-
-// Adds one name to a listing already read.
-void AddEntry(DirectoryListing& listing, std::string_view name) {
-    if (name.size() > 255) return;
-    std::optional<std::uint32_t> place = StoreName(listing, name);
-    if (!place) return;
-    GrowTable(listing, listing.count + 1);
-    IndexName(listing, *place);
-    ++listing.count;
-}
-
-// The entry of a listing that is the name exactly, else the smallest (in byte order) of those
-// equal to it ignoring ASCII case; "" if none.
-std::string LookUp(const DirectoryListing& listing, std::string_view name) {
-    if (listing.count == 0) return std::string();
-    std::uint32_t hash = FoldedHash(name);
-    std::size_t mask = listing.table.size() - 1;
-    std::string_view smallest;
-    bool found = false;
-    for (std::size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
-        std::uint64_t value = listing.table[slot];
-        if (value >> 32 != hash) continue;
-        std::string_view entry = EntryAt(listing, static_cast<std::uint32_t>(value) - 1);
-        if (!EqualIgnoringCase(entry, name)) continue;
-        if (entry == name) return std::string(name);
-        if (!found || entry < smallest) smallest = entry;
-        found = true;
-    }
-    return std::string(smallest);
-}
-
-// True when an entry of the listing fits the search pattern.
-bool AnyEntryFits(const DirectoryListing& listing, std::string_view pattern) {
-    for (const std::string& block : listing.blocks) {
-        for (std::size_t at = 0; at < block.size(); at += 1 + static_cast<unsigned char>(block[at])) {
-            if (WildMatch(pattern, std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at])))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+// A folder as spelled (POSIX slashes) and as found; kept across moments only when every
+// component was found.
+struct FoundFolder {
+    std::string path;
+    bool allFound = false;
+    std::uint64_t moment = 0;
+};
 
 }  // namespace
 
-// The directories a resolver has listed and the folders it has found. The drive mapping and
-// each folder are found once for the resolver's life, the folder of the last name looked up
-// is remembered by its DOS spelling, so a run of names in one folder spells it out only once.
+// What a resolver holds of the disk: the folders it met (key: the folder found, "" for the
+// current one), the spellings of folders it found, and the DOS folder of the last name.
 struct NameCache {
-    std::unordered_map<std::string, DirectoryListing> listings;  // key: resolved directory
-    std::unordered_map<std::string, std::string> resolvedDirs;   // key: directory as spelled
-    std::string lastDosFolder;                                   // up to its last backslash
-    std::string lastDir;                                         // that folder, resolved
+    std::unordered_map<std::string, Folder> folders;
+    std::unordered_map<std::string, FoundFolder> found;
+    std::string lastDosFolder;  // up to its last backslash
+    FoundFolder last;
+    std::string otherDir, otherLast;  // a name placed without the last-folder shortcut
+    std::uint64_t moment = 0, given = 0, call = 0;
+    std::size_t listingBytes = 0;
 };
 
 void NameCacheRelease::operator()(NameCache* cache) const { delete cache; }
 
 namespace {
 
-// The resolver's cache, made when it is first needed.
-NameCache& CacheOf(NameResolver& names) {
+using FolderMap = std::unordered_map<std::string, Folder>;
+
+void DropListing(NameCache& cache, Folder& f) {
+    cache.listingBytes -= f.bytes;
+    f.bytes = 0;
+    f.listed = false;
+    f.listing = DirectoryListing();
+}
+
+// Lets go of the folders least lately used, when there are too many or their listings pass
+// the budget, until a quarter is free; a folder used in the call before stays, however large.
+void KeepWithinBudget(NameCache& cache) {
+    if (cache.folders.size() <= kMostFolders && cache.listingBytes <= kListingBudget) return;
+    std::vector<FolderMap::iterator> old;
+    for (auto at = cache.folders.begin(); at != cache.folders.end(); ++at) {
+        if (at->second.used + 1 < cache.call) old.push_back(at);
+    }
+    std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
+    for (FolderMap::iterator at : old) {
+        if (cache.folders.size() <= kMostFolders / 4 * 3 && cache.listingBytes <= kListingBudget / 4 * 3) return;
+        DropListing(cache, at->second);
+        cache.folders.erase(at);
+    }
+}
+
+// The resolver's cache at the start of a call, kept within its budget.
+NameCache& StartCall(NameResolver& names) {
     if (!names.cache) names.cache.reset(new NameCache());
-    return *names.cache;
+    NameCache& cache = *names.cache;
+    ++cache.call;
+    KeepWithinBudget(cache);
+    return cache;
+}
+
+std::string Join(std::string_view dir, std::string_view name) {
+    std::string joined(dir);
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined += name;
+    return joined;
+}
+
+const char* FolderPath(const std::string& dir) { return dir.empty() ? "." : dir.c_str(); }
+
+// Reads the folder's listing anew; false when it cannot be read.
+bool ListFolder(NameCache& cache, Folder& f, const std::string& dir) {
+    DropListing(cache, f);
+    int error = ReadFolderListing(FolderPath(dir), f.listing, f.times);
+    f.listed = error == 0;
+    f.unlistable = !f.listed;
+    f.missing = error == ENOENT || error == ENOTDIR;
+    f.bytes = f.listed ? ListingBytes(f.listing) : 0;
+    cache.listingBytes += f.bytes;
+    return f.listed;
+}
+
+// The folder as the resolver holds it, brought up to the present moment: one that could not
+// be listed may be listed now, and a listing whose folder changed (or may have) is read again.
+Folder& FolderAt(NameCache& cache, const std::string& dir) {
+    auto [at, made] = cache.folders.try_emplace(dir);
+    Folder& f = at->second;
+    f.used = cache.call;
+    if (made) f.checked = cache.moment;
+    if (f.checked == cache.moment) return f;
+    f.checked = cache.moment;
+    f.missing = f.unlistable = false;
+    if (f.listed && FolderMovedOn(FolderPath(dir), f.times)) ListFolder(cache, f, dir);
+    return f;
+}
+
+// The folder with its names listed; nullptr when it is missing or cannot be listed.
+Folder* ListedFolder(NameCache& cache, const std::string& dir) {
+    Folder& f = FolderAt(cache, dir);
+    if (f.missing || (!f.listed && (f.unlistable || !ListFolder(cache, f, dir)))) return nullptr;
+    return &f;
+}
+
+// A component as found in its folder, and whether it exists. The name lies in the listing or
+// in what was asked, and lasts until the resolver's next change.
+struct Component {
+    std::string_view name;
+    bool found = false;
+};
+
+// Finds one component in a folder: exactly as written when it exists, else the smallest
+// entry equal to it ignoring ASCII case, else as written (and not found). A folder not yet
+// listed is asked for the name as written first; its listing is read only when that fails.
+Component FindIn(NameCache& cache, const std::string& dir, std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return {name, true};
+    Folder& f = FolderAt(cache, dir);
+    if (f.missing) return {name, false};
+    if (!f.listed && !f.unlistable && f.looks >= kExactLooks) ListFolder(cache, f, dir);
+    if (!f.listed && !f.missing) {
+        ++f.looks;
+        struct stat st;
+        if (lstat(Join(dir, name).c_str(), &st) == 0) return {name, true};
+        if (errno != ENOENT || f.unlistable || !ListFolder(cache, f, dir)) return {name, false};
+    }
+    if (!f.listed) return {name, false};
+    std::string_view match = LookUp(f.listing, name);
+    if (!match.empty()) return {match, true};
+    return {name, false};
+}
+
+// The folder spelled with every component found as FindIn finds it.
+const FoundFolder& FindFolder(NameCache& cache, const std::string& spelled) {
+    auto known = cache.found.find(spelled);
+    if (known != cache.found.end() && (known->second.allFound || known->second.moment == cache.moment)) {
+        return known->second;
+    }
+    FoundFolder folder{std::string(), true, cache.moment};
+    std::size_t at = 0;
+    if (!spelled.empty() && spelled[0] == '/') {
+        folder.path = "/";
+        at = 1;
+    }
+    while (at < spelled.size()) {
+        std::size_t slash = spelled.find('/', at);
+        std::string_view part = std::string_view(spelled).substr(at, slash - at);
+        if (!part.empty()) {
+            Component component = FindIn(cache, folder.path, part);
+            folder.path = Join(folder.path, component.name);
+            folder.allFound = folder.allFound && component.found;
+        }
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    if (cache.found.size() >= kMostResolved) cache.found.clear();
+    return cache.found.insert_or_assign(spelled, std::move(folder)).first->second;
 }
 
 // The POSIX spelling of a DOS name, before case resolution.
@@ -194,151 +205,89 @@ std::string PosixSpelling(std::string_view dosName) {
     return out;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
-// Folders that do not exist are remembered only up to this many: a log naming a million
-// missing folders would otherwise hold a million empty listings.
-constexpr std::size_t kMostRemembered = 4096;
-
-const DirectoryListing& ListingOf(NameResolver& names, const std::string& dir) {
-    static const DirectoryListing kUnreadable;
-    std::unordered_map<std::string, DirectoryListing>& listings = CacheOf(names).listings;
-    auto found = listings.find(dir);
-    if (found != listings.end()) return found->second;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) {
-        if (listings.size() >= kMostRemembered) return kUnreadable;
-        return listings.emplace(dir, DirectoryListing()).first->second;
-    }
-    DirectoryListing listing;
-    if (!ReadListing(d, listing)) listing = DirectoryListing();  // over 4 GiB of names: as unreadable
-    closedir(d);
-    return listings.emplace(dir, std::move(listing)).first->second;
-}
-
-// A component as found in its directory, and whether it exists.
-struct Component {
-    std::string name;
-    bool found = false;
+// A name placed: the folder that should hold it, found, and its last component.
+struct Placed {
+    const std::string& dir;
+    std::string_view last;
 };
 
-// Finds one component in a directory: exactly as written when it exists, else the smallest
-// entry equal to it ignoring ASCII case, else as written (and not found).
-Component ResolveComponent(NameResolver& names, const std::string& dir, const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return {name, true};
-    std::unordered_map<std::string, DirectoryListing>& listings = CacheOf(names).listings;
-    auto listed = listings.find(dir);
-    // A folder's listing answers for it once read; one that could not be read answers for
-    // nothing, and each name in that folder is looked for on disk as written.
-    if (listed == listings.end() || !listed->second.readable) {
-        struct stat st;
-        if (lstat(Join(dir, name).c_str(), &st) == 0) return {name, true};
-        if (errno != ENOENT) return {name, false};
-    }
-    std::string match = LookUp(listed != listings.end() ? listed->second : ListingOf(names, dir), name);
-    if (!match.empty()) return {match, true};
-    return {name, false};
-}
-
-// A POSIX spelling cut into its directory part (with its slash) and its last component.
-struct Split {
-    std::string dir;
-    std::string last;
-};
-
-Split SplitLast(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {std::string(), path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-// The directory part with every component found as ResolveComponent finds it.
-std::string ResolveDirectory(NameResolver& names, const std::string& spelled) {
-    std::unordered_map<std::string, std::string>& resolvedDirs = CacheOf(names).resolvedDirs;
-    auto cached = resolvedDirs.find(spelled);
-    if (cached != resolvedDirs.end()) return cached->second;
-    std::string resolved;
-    std::size_t at = 0;
-    bool allFound = true;  // one that does not exist is kept only up to kMostRemembered
-    if (!spelled.empty() && spelled[0] == '/') {
-        resolved = "/";
-        at = 1;
-    }
-    while (at < spelled.size()) {
-        std::size_t slash = spelled.find('/', at);
-        std::string part = spelled.substr(at, slash - at);
-        if (!part.empty()) {
-            Component component = ResolveComponent(names, resolved, part);
-            resolved = Join(resolved, component.name);
-            allFound = allFound && component.found;
-        }
-        if (slash == std::string::npos) break;
-        at = slash + 1;
-    }
-    if (allFound || resolvedDirs.size() < kMostRemembered) resolvedDirs.emplace(spelled, resolved);
-    return resolved;
-}
-
-// The DOS name cut into the folder that should hold it, found as ResolveDirectory finds it,
-// and its last component. A name whose last component holds no slash lies in the folder its
-// DOS spelling names up to the last backslash: the folder of a run of names in one folder is
-// spelled out and found once.
-Split PlaceName(NameResolver& names, std::string_view dosName) {
+// The DOS name cut into its folder, found as FindFolder finds it, and its last component. A
+// name whose last component holds no slash lies in the folder its DOS spelling names up to
+// the last backslash: the folder of a run of names in one folder is spelled out once.
+Placed PlaceName(NameCache& cache, std::string_view dosName) {
     std::string_view name = DosNameOf(dosName);
     std::size_t backslash = name.rfind('\\');
     if (backslash == std::string_view::npos || name.find('/', backslash) != std::string_view::npos) {
-        Split split = SplitLast(PosixSpelling(name));
-        return {ResolveDirectory(names, split.dir), std::move(split.last)};
+        std::string spelled = PosixSpelling(name);
+        std::size_t slash = spelled.rfind('/');
+        cache.otherLast = spelled.substr(slash == std::string::npos ? 0 : slash + 1);
+        spelled.resize(slash == std::string::npos ? 0 : slash + 1);
+        cache.otherDir = FindFolder(cache, spelled).path;
+        return {cache.otherDir, cache.otherLast};
     }
-    NameCache& cache = CacheOf(names);
     std::string_view folder = name.substr(0, backslash + 1);
-    if (folder != cache.lastDosFolder) {
-        cache.lastDir = ResolveDirectory(names, PosixSpelling(folder));
+    if (folder != cache.lastDosFolder || !(cache.last.allFound || cache.last.moment == cache.moment)) {
+        cache.last = FindFolder(cache, PosixSpelling(folder));
         cache.lastDosFolder = folder;
     }
-    return {cache.lastDir, std::string(name.substr(backslash + 1))};
+    return {cache.last.path, name.substr(backslash + 1)};
 }
 
 }  // namespace
 
 NativeName ResolveName(NameResolver& names, std::string_view dosName) {
-    Split split = PlaceName(names, dosName);
+    NameCache& cache = StartCall(names);
+    Placed placed = PlaceName(cache, dosName);
     NativeName r;
-    r.dir = std::move(split.dir);
-    r.path = Join(r.dir, ResolveComponent(names, r.dir, split.last).name);
+    r.dir = placed.dir;
+    r.path = Join(r.dir, FindIn(cache, placed.dir, placed.last).name);
     return r;
 }
 
 bool EntryPresent(NameResolver& names, std::string_view dosPattern) {
-    Split split = PlaceName(names, dosPattern);
-    if (split.last.empty()) return false;
-    if (HasWildcards(split.last)) return AnyEntryFits(ListingOf(names, split.dir), split.last);
-    if (split.last == "." || split.last == "..") {
-        struct stat st;
-        return lstat(Join(split.dir, split.last).c_str(), &st) == 0;
+    NameCache& cache = StartCall(names);
+    Placed placed = PlaceName(cache, dosPattern);
+    if (placed.last.empty()) return false;
+    if (HasWildcards(placed.last)) {
+        Folder* f = ListedFolder(cache, placed.dir);
+        if (f == nullptr) return false;
+        std::size_t answers = f->listing.answers.size(), sorted = f->listing.sorted.size();
+        bool fits = AnyEntryFits(f->listing, placed.last);
+        if (f->listing.answers.size() != answers || f->listing.sorted.size() != sorted) {
+            cache.listingBytes -= f->bytes;
+            f->bytes = ListingBytes(f->listing);
+            cache.listingBytes += f->bytes;
+        }
+        return fits;
     }
-    // Found means lstat saw it or the directory's listing holds it: an entry of some kind.
-    return ResolveComponent(names, split.dir, split.last).found;
+    if (placed.last == "." || placed.last == "..") {
+        struct stat st;
+        return lstat(Join(placed.dir, placed.last).c_str(), &st) == 0;
+    }
+    // Found means the folder or its listing holds it: an entry of some kind.
+    return FindIn(cache, placed.dir, placed.last).found;
 }
 
 void NoteCreated(NameResolver& names, const NativeName& created) {
     if (!names.cache) return;  // nothing listed yet: a later listing will hold it
-    auto listing = names.cache->listings.find(created.dir);
-    if (listing == names.cache->listings.end() || !listing->second.readable) return;
+    NameCache& cache = *names.cache;
+    auto at = cache.folders.find(created.dir);
+    if (at == cache.folders.end() || !at->second.listed) return;
+    Folder& f = at->second;
     std::size_t slash = created.path.rfind('/');
-    std::string name = created.path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (LookUp(listing->second, name) != name) AddEntry(listing->second, name);
+    std::string_view name = std::string_view(created.path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (LookUp(f.listing, name) == name) return;
+    AddEntry(f.listing, name);
+    cache.listingBytes -= f.bytes;
+    f.bytes = ListingBytes(f.listing);
+    cache.listingBytes += f.bytes;
 }
 
-NameResolver& RunNames() {
-    static NameResolver names;
-    return names;
+void NoteMoment(NameResolver& names, std::uint64_t moment) {
+    if (!names.cache) names.cache.reset(new NameCache());
+    if (names.cache->given == moment) return;
+    names.cache->given = moment;
+    ++names.cache->moment;
 }
-
-bool EntryPresent(std::string_view dosPattern) { return EntryPresent(RunNames(), dosPattern); }
 
 }  // namespace os

@@ -8,9 +8,8 @@ namespace os {
 namespace {
 
 // The name to hand to Windows, its drive letter mapped, in wide characters.
-std::wstring NativeWide(std::string_view dosName) {
-    NameResolver none;  // Windows finds names ignoring case itself: nothing to keep
-    return Wide(ResolveName(none, dosName).path);
+std::wstring NativeWide(NameResolver& names, std::string_view dosName) {
+    return Wide(ResolveName(names, dosName).path);
 }
 
 // True when the file exists and carries the read-only attribute. Tested before every open
@@ -90,8 +89,8 @@ std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size) {
     return 0;
 }
 
-std::uint16_t OpenHostFile(std::string_view dosName, File& file) {
-    std::wstring name = NativeWide(dosName);
+std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file) {
+    std::wstring name = NativeWide(names, dosName);
     if (IsReadOnly(name) || !SecurityGrants(name, GENERIC_READ | GENERIC_WRITE)) return kAccessDenied;
     // For reading only: a handle with write access would keep the host from opening its own
     // file denying write to others while glimlist reads it. A write-protected medium is read.
@@ -116,15 +115,15 @@ HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
     return access;
 }
 
-std::uint16_t OpenForReading(std::string_view dosName, File& file) {
+std::uint16_t OpenForReading(NameResolver& names, std::string_view dosName, File& file) {
     // Without backup semantics a directory cannot be opened: it gives 5.
-    return Opened(CreateFileW(NativeWide(dosName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    return Opened(CreateFileW(NativeWide(names, dosName).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr),
                   file);
 }
 
-std::uint16_t CreateForWriting(std::string_view dosName, File& file) {
-    std::wstring name = NativeWide(dosName);
+std::uint16_t CreateForWriting(NameResolver& names, std::string_view dosName, File& file) {
+    std::wstring name = NativeWide(names, dosName);
     if (IsReadOnly(name)) return kAccessDenied;
     return Opened(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr),

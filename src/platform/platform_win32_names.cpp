@@ -1,6 +1,8 @@
 // The names on Windows: backslashes, drive letters and case-blind look-ups are native here,
-// so a DOS name needs only its drive letter mapped through GLIMLIST_DRIVE_<X>, and the
-// resolver has nothing to keep.
+// so a DOS name needs only its drive letter mapped through GLIMLIST_DRIVE_<X>. The resolver
+// keeps nothing: each presence test is one directory search of the disk as it is when asked
+// (so a file made during the run is found), the system matching the pattern against its own
+// index of the folder, and no listing is held whatever the number of folders.
 #include "platform/dos_names.h"
 #include "platform/platform_win32.h"
 
@@ -30,9 +32,6 @@ bool EntryPresent(NameResolver& names, std::string_view dosPattern) {
 
 void NoteCreated(NameResolver&, const NativeName&) {}
 
-bool EntryPresent(std::string_view dosPattern) {
-    NameResolver none;
-    return EntryPresent(none, dosPattern);
-}
+void NoteMoment(NameResolver&, std::uint64_t) {}
 
 }  // namespace os

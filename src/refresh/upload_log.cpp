@@ -8,7 +8,8 @@
 #include "text/short_text.h"
 
 std::string UploadLogName(const std::string& node, std::string& problem) {
-    NodeConfigLookup found = LookUpNodeConfig(ShortText(node));
+    os::NameResolver names;  // the disk as it is now
+    NodeConfigLookup found = LookUpNodeConfig(names, ShortText(node));
     if (found.failed == HostStep::None) return ToString(UploadLogFile(found.config.UploadDir));
     if (found.failed == HostStep::NoSystem) {
         problem = "the environment variable SYSTEM is not set";

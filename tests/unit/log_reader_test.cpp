@@ -4,6 +4,7 @@
 // with 100 only after every whole record before it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ class LogReaderTest : public ::testing::Test {
         out << tail;
     }
 
-    void Open(UploadLog& log) { ASSERT_TRUE(OpenUploadLog(log, ShortText(dir_.string()))); }
+    void Open(UploadLog& log) { ASSERT_TRUE(OpenUploadLog(names_, log, ShortText(dir_.string()))); }
 
     // The paths NextTodaysUpload hands over, to the end of the log.
     std::vector<std::string> TodaysPaths(UploadLog& log, const ShortText& stamp) {
@@ -55,6 +56,7 @@ class LogReaderTest : public ::testing::Test {
 
     ScratchFolder scratch_{"glimlog-"};
     const fs::path& dir_ = scratch_.path;
+    os::NameResolver names_;
 };
 
 std::string Path(int i) { return "C:\\FILES\\NEW\\UP" + std::to_string(i) + ".ZIP"; }
@@ -111,21 +113,51 @@ TEST_F(LogReaderTest, RecordsAppendedWhileReadingAreRead) {
     Append(entries);
     UploadLog log;
     Open(log);
-    std::optional<UploadRecord> record = NextTodaysUpload(log, "12-22-26");
-    ASSERT_TRUE(record.has_value());
+    const UploadRecord* record = NextTodaysUpload(log, "12-22-26");
+    ASSERT_NE(record, nullptr);
     EXPECT_EQ(ToString(record->UploadPath), Path(5));
     // The host appends while the first read's records are still being walked, then again
     // once the reader has met the end it knew of.
     Append({{Path(900), "12-22-26", 8}, {"C:\\OLD.ZIP", "01-01-90", 8}, {Path(902), "12-22-26", 8}});
     record = NextTodaysUpload(log, "12-22-26");
-    ASSERT_TRUE(record.has_value());
+    ASSERT_NE(record, nullptr);
     EXPECT_EQ(ToString(record->UploadPath), Path(900));
     record = NextTodaysUpload(log, "12-22-26");
-    ASSERT_TRUE(record.has_value());
+    ASSERT_NE(record, nullptr);
     EXPECT_EQ(ToString(record->UploadPath), Path(902));
     Append({{Path(903), "12-22-26", 8}});
     EXPECT_EQ(TodaysPaths(log, "12-22-26"), std::vector<std::string>{Path(903)});
     CloseUploadLog(log);
+}
+
+// The host makes an upload's file, then logs it, while the run reads the log: the folder was
+// listed for an earlier upload of the day, yet the new file is found, in either case, because
+// the record came in by a later read of the log. The folder's times are set back first, so
+// only its change since the listing can show the file.
+TEST_F(LogReaderTest, AFileMadeBeforeItsRecordIsFoundThoughItsFolderWasListed) {
+    fs::create_directories(dir_ / "NEW");
+    std::ofstream(dir_ / "NEW" / "OLD.ZIP") << "x";
+    const std::string folder = dir_.string() + "\\NEW\\";
+    for (const char* made : {"FRESH.ZIP", "fresh.zip"}) {
+        fs::remove(dir_ / "UPLOAD.DAT");
+        fs::remove(dir_ / "NEW" / "FRESH.ZIP");
+        fs::remove(dir_ / "NEW" / "fresh.zip");
+        fs::last_write_time(dir_ / "NEW", fs::file_time_type::clock::now() - std::chrono::hours(24));
+        Append({{folder + "GONE.ZIP", "12-22-26", 8}});
+        os::NameResolver names;
+        UploadLog log;
+        ASSERT_TRUE(OpenUploadLog(names, log, ShortText(dir_.string())));
+        const UploadRecord* record = NextTodaysUpload(log, "12-22-26");
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(UploadFilePresent(names, log, record->UploadPath)) << "lists NEW";
+        std::ofstream(dir_ / "NEW" / made) << "x";
+        Append({{folder + "FRESH.ZIP", "12-22-26", 8}});
+        record = NextTodaysUpload(log, "12-22-26");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(ToString(record->UploadPath), folder + "FRESH.ZIP");
+        EXPECT_TRUE(UploadFilePresent(names, log, record->UploadPath)) << made;
+        CloseUploadLog(log);
+    }
 }
 
 // The tail of 24 bytes begins 4 bytes before the end of the first read and ends in the second.
@@ -159,13 +191,15 @@ TEST_F(LogReaderTest, ALogCutBehindTheReaderEndsItWithoutError) {
         Append(entries);
         UploadLog log;
         Open(log);
-        EXPECT_EQ(ToString(NextTodaysUpload(log, "12-22-26").value().UploadPath), Path(3));
+        const UploadRecord* first = NextTodaysUpload(log, "12-22-26");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(ToString(first->UploadPath), Path(3));
         fs::resize_file(dir_ / "UPLOAD.DAT", cut);
         EXPECT_EQ(TodaysPaths(log, "12-22-26"), (std::vector<std::string>{Path(9), Path(kRecordsPerRead - 1)}))
             << "cut to " << cut << " bytes";
         // Every record is dated one of the two days: the end stays the end for both.
-        EXPECT_FALSE(NextTodaysUpload(log, "12-22-26").has_value()) << "the end stays the end";
-        EXPECT_FALSE(NextTodaysUpload(log, "01-01-90").has_value()) << "the end stays the end";
+        EXPECT_EQ(NextTodaysUpload(log, "12-22-26"), nullptr) << "the end stays the end";
+        EXPECT_EQ(NextTodaysUpload(log, "01-01-90"), nullptr) << "the end stays the end";
         CloseUploadLog(log);
     }
 }

@@ -1,16 +1,23 @@
-// The case-blind name resolver on POSIX systems: which entry a DOS name finds, and that what
-// it has read of the disk belongs to the resolver object, not to the process.
+// The case-blind name resolver on POSIX systems: which entry a DOS name finds, that what it
+// has read of the disk belongs to the resolver object, not to the process, that a new moment
+// finds what was made since, and that a listing's index and budget change no answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
+#include "platform/platform_posix_names_listing.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -58,9 +65,11 @@ TEST_F(NameResolverTest, WhatItReadOfAFolderStaysWithTheResolverThatReadIt) {
     os::NameResolver early;
     EXPECT_FALSE(os::EntryPresent(early, scratch_.Dos("files\\new.zip")));  // lists FILES
     Touch("FILES/NEW.ZIP");
-    EXPECT_FALSE(os::EntryPresent(early, scratch_.Dos("files\\new.zip"))) << "the listing read before is kept";
+    EXPECT_FALSE(os::EntryPresent(early, scratch_.Dos("files\\new.zip"))) << "the listing stands for its moment";
     os::NameResolver late;
     EXPECT_TRUE(os::EntryPresent(late, scratch_.Dos("files\\new.zip")));
+    os::NoteMoment(early, 1);
+    EXPECT_TRUE(os::EntryPresent(early, scratch_.Dos("files\\new.zip"))) << "a new moment looks again";
     // A file the program creates itself is added to the listing it has.
     Touch("FILES/MINE.TXT");
     os::NoteCreated(early, os::NativeName{Native("FILES"), Native("FILES/MINE.TXT")});
@@ -172,6 +181,150 @@ TEST_F(NameResolverTest, AFolderThatCannotBeListedStillHasItsExactNames) {
     EXPECT_FALSE(missing);
     EXPECT_TRUE(exact);
     EXPECT_FALSE(other) << "no listing to find another case in";
+}
+
+// Files and folders made after the folder that should hold them was listed (or found
+// missing): at the next moment each is found, in whatever case it was made, and a pattern
+// fits it. The folder's times are set back first where the case says so: then only its
+// times, not the freshness of the listing, can show the change.
+TEST_F(NameResolverTest, WhatWasMadeAfterTheListingIsFoundAtTheNextMoment) {
+    struct Case {
+        std::string made;   // below the scratch folder, made after the listing
+        std::string asked;  // the DOS name looked for
+        std::string found;  // what it resolves to
+        bool oldTimes;      // the folder's times set a day back before it is listed
+    };
+    const Case cases[] = {
+        {"FILES/NEW.ZIP", "FILES\\NEW.ZIP", "FILES/NEW.ZIP", false},
+        {"FILES/new.zip", "FILES\\NEW.ZIP", "FILES/new.zip", false},
+        {"FILES/NEW.ZIP", "FILES\\NEW.ZIP", "FILES/NEW.ZIP", true},
+        {"FILES/new.zip", "files\\NEW.ZIP", "FILES/new.zip", true},
+        {"FILES/new.zip", "FILES\\N?W.*", "", true},
+        {"FILES/later/new.zip", "FILES\\LATER\\NEW.ZIP", "FILES/later/new.zip", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root_ / "FILES");
+        Touch("FILES/OLD.ZIP");
+        if (c.oldTimes) {
+            struct timespec dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, Native("FILES").c_str(), dayBack, 0), 0);
+        }
+        os::NameResolver names;
+        os::NoteMoment(names, 1);
+        EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos(c.asked))) << c.made;  // lists FILES
+        EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos("FILES\\NONE.ZIP"))) << c.made;
+        Touch(c.made);
+        os::NoteMoment(names, 2);
+        EXPECT_TRUE(os::EntryPresent(names, scratch_.Dos(c.asked))) << c.made << (c.oldTimes ? ", old times" : "");
+        if (!c.found.empty()) {
+            EXPECT_EQ(os::ResolveName(names, scratch_.Dos(c.asked)).path, Native(c.found));
+        }
+    }
+}
+
+// A folder's times tell whether it changed since its listing: not while nothing is made in
+// it, and once a file is. Its times are set back first, so that the change shows whatever
+// the file system's clock tick.
+TEST_F(NameResolverTest, AFolderHasMovedOnOnceAFileIsMadeInIt) {
+    Touch("FILES/OLD.ZIP");
+    struct timespec dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Native("FILES").c_str(), dayBack, 0), 0);
+    os::DirectoryListing listing;
+    os::FolderTimes times;
+    ASSERT_EQ(os::ReadFolderListing(Native("FILES").c_str(), listing, times), 0);
+    EXPECT_EQ(os::LookUp(listing, "old.zip"), "OLD.ZIP");
+    times.mayMiss = false;  // as a listing read a while after its folder's last change
+    EXPECT_FALSE(os::FolderMovedOn(Native("FILES").c_str(), times));
+    Touch("FILES/NEW.ZIP");
+    EXPECT_TRUE(os::FolderMovedOn(Native("FILES").c_str(), times));
+    EXPECT_TRUE(os::FolderMovedOn(Native("GONE").c_str(), times)) << "a folder no longer there";
+}
+
+// A listing read within a tick of its folder's last change may miss a later change that
+// leaves the folder's times as they were: a tick is 50 ms, or 2 s on a file system whose
+// times are whole seconds.
+TEST(ListingTimes, AListingWithinATickOfItsFoldersChangeMayMissTheNext) {
+    struct Case {
+        timespec changed;
+        timespec listed;
+        bool mayMiss;
+    };
+    const Case cases[] = {
+        {{100, 500'000'000}, {100, 540'000'000}, true},  // 40 ms after
+        {{100, 500'000'000}, {100, 560'000'000}, false},
+        {{100, 990'000'000}, {101, 30'000'000}, true},  // across a second
+        {{100, 0}, {101, 900'000'000}, true},           // whole seconds: a clock of 2 s
+        {{100, 0}, {102, 100'000'000}, false},
+        {{200, 1}, {100, 0}, true},  // changed after the listing began
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(os::ListingMayMissChanges(c.changed, c.listed), c.mayMiss)
+            << c.changed.tv_sec << "." << c.changed.tv_nsec << " listed at " << c.listed.tv_sec << "."
+            << c.listed.tv_nsec;
+    }
+}
+
+// The index answers every shape of pattern as the plain matcher over every name does: a
+// literal head, a head with ? and * after it, no head at all, capitals and small letters
+// either side, bytes above 127, names added after the index was made, and each pattern asked
+// twice (the second answer from memory).
+TEST(ListingIndex, AnswersEveryPatternAsThePlainMatcher) {
+    std::mt19937 random(39);
+    const std::string alphabet = "aAbBzZ09._-~\x80\xE9";
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<std::string> names;
+    os::DirectoryListing listing;
+    auto add = [&](const std::string& name) {
+        names.push_back(name);
+        os::AddEntry(listing, name);
+    };
+    for (int i = 0; i < 400; ++i) {
+        std::string name;
+        for (std::size_t n = 1 + pick(7); n > 0; --n) name += alphabet[pick(alphabet.size())];
+        add(name);
+    }
+    const std::string shapes[] = {"*",    "?",   "**",    "*?*",   "?*",  "a*",  "A?",  "Ab*",   "*b",       "?a*z",
+                                  "a*b?", "~*.", "\x80*", "\xE9?", "zz*", "0*9", "*.*", "a?b*c", "ZZZZZZZZ*"};
+    std::vector<std::string> patterns(std::begin(shapes), std::end(shapes));
+    for (int i = 0; i < 600; ++i) {  // names of the listing with wildcards put in, in either case
+        std::string p = names[pick(names.size())];
+        for (char& ch : p) {
+            if (pick(4) == 0)
+                ch = pick(2) ? '?' : '*';
+            else if (pick(3) == 0)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        if (pick(3) == 0) p += pick(2) ? "*" : "?";
+        patterns.push_back(p);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int ask = 0; ask < 2; ++ask) {
+            for (const std::string& p : patterns) {
+                bool plain =
+                    std::any_of(names.begin(), names.end(), [&](const std::string& n) { return os::WildMatch(p, n); });
+                EXPECT_EQ(os::AnyEntryFits(listing, p), plain) << "pattern " << p << ", round " << round;
+            }
+        }
+        for (const char* later : {"ZZZZZZZZZ", "a.b.c", "\xE9\xE9"}) add(later);  // the index is made again
+    }
+}
+
+// More folders than a resolver keeps: the ones it let go of are read again when they are
+// needed, and every answer stays what a fresh resolver gives.
+TEST_F(NameResolverTest, FoldersPastTheBudgetAreReadAgainWithTheSameAnswers) {
+    const int kFolders = 1200;  // past the 1024 folders a resolver remembers
+    for (int i = 0; i < kFolders; ++i) Touch("D" + std::to_string(i) + (i % 2 ? "/file.zip" : "/FILE.ZIP"));
+    os::NameResolver names;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kFolders; i += pass ? 7 : 1) {
+            const std::string dir = "D" + std::to_string(i);
+            EXPECT_TRUE(os::EntryPresent(names, scratch_.Dos(dir + "\\FILE.ZIP"))) << dir << ", pass " << pass;
+            EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos(dir + "\\NONE.ZIP"))) << dir << ", pass " << pass;
+            EXPECT_EQ(os::ResolveName(names, scratch_.Dos(dir + "\\File.Zip")).path,
+                      Native(dir + (i % 2 ? "/file.zip" : "/FILE.ZIP")))
+                << dir << ", pass " << pass;
+        }
+    }
 }
 
 }  // namespace
