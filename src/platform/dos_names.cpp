@@ -32,8 +32,6 @@ std::string DriveMapped(std::string_view dosName) {
     return std::string(name);
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string FoldedCase(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) c = FoldCase(c);

@@ -20,7 +20,7 @@ std::optional<char> DriveLetterOf(std::string_view dosName);
 std::string DriveMapped(std::string_view name);
 
 // The character with A to Z made a to z, as DOS compares names; every other byte as it is.
-char FoldCase(char c);
+inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The name with every ASCII capital made small (bytes above 127 stay as they are).
 std::string FoldedCase(std::string_view name);

@@ -21,7 +21,7 @@ constexpr std::size_t kFirstTableSize = 16;
 constexpr std::size_t kLeastAnswersKept = 64;  // patterns remembered in a folder of fewer entries
 
 // The name of the entry at a place in the listing.
-std::string_view EntryAt(const DirectoryListing& listing, std::uint32_t place) {
+inline std::string_view EntryAt(const DirectoryListing& listing, std::uint32_t place) {
     const std::string& block = listing.blocks[place >> 16];
     std::size_t at = place & 0xFFFF;
     return std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at]));
@@ -98,15 +98,45 @@ bool FoldedLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-// The places of every entry in case-blind order, made once for the listing.
+// Eight bytes of the name from `from` on, folded, the first the highest, zeros past its end.
+std::uint64_t FoldedBytes(std::string_view name, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(FoldCase(name[i])) : 0);
+    }
+    return key;
+}
+
+// An entry's place with its first sixteen bytes folded: in the order of these numbers names
+// come as FoldedLess orders them, but for those that agree in all sixteen.
+struct KeyedPlace {
+    std::uint64_t high, low;
+    std::uint32_t place;
+};
+
+// The places of every entry in case-blind order, made once for the listing: sorted by their
+// folded heads, and only names with the same head compared whole.
 void SortEntries(DirectoryListing& listing) {
     if (!listing.sorted.empty() || listing.count == 0) return;
-    listing.sorted.reserve(listing.count);
+    std::vector<KeyedPlace> keyed;
+    keyed.reserve(listing.count);
     for (std::uint64_t value : listing.table) {
-        if (value != 0) listing.sorted.push_back(static_cast<std::uint32_t>(value) - 1);
+        if (value == 0) continue;
+        auto place = static_cast<std::uint32_t>(value) - 1;
+        std::string_view name = EntryAt(listing, place);
+        keyed.push_back({FoldedBytes(name, 0), FoldedBytes(name, 8), place});
     }
-    std::sort(listing.sorted.begin(), listing.sorted.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return FoldedLess(EntryAt(listing, a), EntryAt(listing, b)); });
+    std::sort(keyed.begin(), keyed.end(), [&](const KeyedPlace& a, const KeyedPlace& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return FoldedLess(EntryAt(listing, a.place), EntryAt(listing, b.place));
+    });
+    listing.sorted.reserve(keyed.size());
+    listing.heads.reserve(keyed.size());
+    for (const KeyedPlace& entry : keyed) {
+        listing.sorted.push_back(entry.place);
+        listing.heads.push_back(entry.high);
+    }
 }
 
 // Whether an entry fits the pattern, trying every name in the listing once.
@@ -121,14 +151,20 @@ bool AnyEntryFitsByWalk(const DirectoryListing& listing, std::string_view patter
     return false;
 }
 
-// Whether an entry fits the pattern, trying only the names that begin with its head.
+// Whether an entry fits the pattern, trying only the names that begin with its head: the
+// first is found among the folded first eight bytes, the rest follow it in the order.
 bool AnyEntryFitsByHead(DirectoryListing& listing, std::string_view pattern, std::string_view head) {
     SortEntries(listing);
-    auto from = std::lower_bound(
-        listing.sorted.begin(), listing.sorted.end(), head,
-        [&](std::uint32_t place, std::string_view key) { return FoldedLess(EntryAt(listing, place), key); });
-    for (auto at = from; at != listing.sorted.end(); ++at) {
-        std::string_view entry = EntryAt(listing, *at);
+    // The names whose first eight bytes are the head's (or, for a shorter head, come at or
+    // after it), and among them the first that is not below the head.
+    auto [low, high] = std::equal_range(listing.heads.begin(), listing.heads.end(), FoldedBytes(head, 0));
+    auto from = listing.sorted.begin() + (low - listing.heads.begin());
+    auto to = listing.sorted.begin() + (high - listing.heads.begin());
+    from = std::lower_bound(from, to, head, [&](std::uint32_t place, std::string_view key) {
+        return FoldedLess(EntryAt(listing, place), key);
+    });
+    for (auto at = static_cast<std::size_t>(from - listing.sorted.begin()); at < listing.sorted.size(); ++at) {
+        std::string_view entry = EntryAt(listing, listing.sorted[at]);
         if (entry.size() < head.size() || !EqualIgnoringCase(entry.substr(0, head.size()), head)) break;
         if (WildMatch(pattern, entry)) return true;
     }
@@ -169,6 +205,7 @@ void AddEntry(DirectoryListing& listing, std::string_view name) {
     IndexName(listing, *place);
     ++listing.count;
     listing.sorted.clear();  // made again at the next pattern
+    listing.heads.clear();
     listing.answers.clear();
 }
 
@@ -192,19 +229,23 @@ std::string_view LookUp(const DirectoryListing& listing, std::string_view name) 
 
 bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern) {
     std::string folded = FoldedCase(pattern);
+    std::string_view head = std::string_view(folded).substr(0, folded.find_first_of("?*"));
+    if (!head.empty()) return AnyEntryFitsByHead(listing, pattern, head);
+    // A pattern without a head costs a walk of the folder: it is remembered.
     auto known = listing.answers.find(folded);
     if (known != listing.answers.end()) return known->second;
-    std::string_view head = std::string_view(folded).substr(0, folded.find_first_of("?*"));
-    bool fits = head.empty() ? AnyEntryFitsByWalk(listing, pattern) : AnyEntryFitsByHead(listing, pattern, head);
+    bool fits = AnyEntryFitsByWalk(listing, pattern);
     if (listing.answers.size() < std::max(kLeastAnswersKept, listing.count)) listing.answers.emplace(folded, fits);
     return fits;
 }
 
 std::size_t ListingBytes(const DirectoryListing& listing) {
     std::size_t bytes = sizeof listing + listing.table.capacity() * sizeof(std::uint64_t) +
-                        listing.sorted.capacity() * sizeof(std::uint32_t);
+                        listing.sorted.capacity() * sizeof(std::uint32_t) +
+                        listing.heads.capacity() * sizeof(std::uint64_t);
     for (const std::string& block : listing.blocks) bytes += sizeof block + block.capacity();
-    for (const auto& answer : listing.answers) bytes += 64 + answer.first.capacity();  // a node and its key
+    // A pattern remembered: its node, hash and key (at most 79 characters), and its bucket.
+    bytes += listing.answers.size() * 128 + listing.answers.bucket_count() * sizeof(void*);
     return bytes;
 }
 

@@ -20,14 +20,16 @@ namespace os {
 // entries lie, placed by a hash of the name as DOS compares it (ignoring ASCII case), open
 // addressing, a quarter to half full. Each slot holds the hash's top half beside the place,
 // so a look-up reads a name only when the hashes agree. An entry costs its name, a byte and
-// 16 to 32 bytes of table; once a search pattern is asked for, 4 bytes more for the index of
-// the names in case-blind order, and the patterns answered (at most one per entry).
+// 16 to 32 bytes of table; once a search pattern is asked for, 12 bytes more for the index of
+// the names in case-blind order, and the patterns without a head answered (at most one per
+// entry).
 struct DirectoryListing {
     std::vector<std::string> blocks;
     std::vector<std::uint64_t> table;  // hash << 32 | (place + 1), a place being block << 16 | offset; 0: free
     std::size_t count = 0;
     std::vector<std::uint32_t> sorted;              // places in case-blind order; made at the first pattern
-    std::unordered_map<std::string, bool> answers;  // search pattern, case folded: whether an entry fits
+    std::vector<std::uint64_t> heads;               // their first eight bytes folded, the first the highest
+    std::unordered_map<std::string, bool> answers;  // headless pattern, case folded: whether an entry fits
 };
 
 // Adds one name to a listing already read.
@@ -38,8 +40,9 @@ void AddEntry(DirectoryListing& listing, std::string_view name);
 std::string_view LookUp(const DirectoryListing& listing, std::string_view name);
 
 // True when an entry of the listing fits the search pattern: only the names that begin with
-// the pattern's head (its characters before the first ? or *) are tried, a pattern without a
-// head tries every name once, and a pattern asked for again is answered from memory.
+// the pattern's head (its characters before the first ? or *) are tried, found through the
+// index; a pattern without a head tries every name once, and is answered from memory when it
+// is asked for again.
 bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern);
 
 // The bytes the listing holds, for the resolver's budget.

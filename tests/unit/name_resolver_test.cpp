@@ -280,11 +280,15 @@ TEST(ListingIndex, AnswersEveryPatternAsThePlainMatcher) {
     };
     for (int i = 0; i < 400; ++i) {
         std::string name;
+        // Short names, and long ones that share their first eight or more characters.
+        if (i % 2) name = i % 4 == 1 ? "UPLOAD-0" : "upload-00";
         for (std::size_t n = 1 + pick(7); n > 0; --n) name += alphabet[pick(alphabet.size())];
         add(name);
     }
-    const std::string shapes[] = {"*",    "?",   "**",    "*?*",   "?*",  "a*",  "A?",  "Ab*",   "*b",       "?a*z",
-                                  "a*b?", "~*.", "\x80*", "\xE9?", "zz*", "0*9", "*.*", "a?b*c", "ZZZZZZZZ*"};
+    const std::string shapes[] = {"*",         "?",        "**",        "*?*",         "?*",         "a*",
+                                  "A?",        "Ab*",      "*b",        "?a*z",        "a*b?",       "~*.",
+                                  "\x80*",     "\xE9?",    "zz*",       "0*9",         "*.*",        "a?b*c",
+                                  "ZZZZZZZZ*", "UPLOAD-*", "upload-0?", "Upload-00a*", "UPLOAD-0B?", "upload-000000*"};
     std::vector<std::string> patterns(std::begin(shapes), std::end(shapes));
     for (int i = 0; i < 600; ++i) {  // names of the listing with wildcards put in, in either case
         std::string p = names[pick(names.size())];
