@@ -16,6 +16,10 @@
 //   --dir-files F   entries in C:\FILES\NEW<N>: today's present files and filler (default T)
 //   --mismatch      the upload directory and its files are named in lower case on disk
 //                   while the log spells them in upper case, as a DOS host does
+//   --wild KIND     today's uploads are search patterns: "match" (FILL000123.Z?P, each
+//                   fitting one filler entry) or "miss" (NONE000123.Z?P, fitting none)
+//   --folders K     today's uploads spread over K folders C:\FILES\NEW<N>\D00000 and on,
+//                   each holding F entries of its own (--dir-files)
 //
 // glimlist-benchhost --append LOG STEM COUNT [PAUSE]: adds COUNT of today's uploads to the
 // upload log LOG (a file on this machine), C:\FILES\NEW\<STEM>0001.ZIP and on, each in its
@@ -41,7 +45,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: glimlist-benchhost DIR [--node N] [--records N] [--today T] [--present PCT]\n"
-    "                          [--dir-files F] [--mismatch]\n"
+    "                          [--dir-files F] [--mismatch] [--wild match|miss] [--folders K]\n"
     "       glimlist-benchhost --append LOG STEM COUNT [PAUSE]\n"
     "       glimlist-benchhost --help\n"
     "\n"
@@ -61,6 +65,8 @@ struct BenchHost {
     long presentPercent = 90;
     long dirFiles = -1;
     bool mismatch = false;
+    std::string wild;  // "", "match" or "miss"
+    long folders = 0;
 };
 
 // The number a command-line word gives, at least least; throws UsageError otherwise.
@@ -102,6 +108,11 @@ BenchHost ParseArguments(int argc, char** argv) {
             host.presentPercent = NumberArgument(option, value);
         } else if (option == "--dir-files") {
             host.dirFiles = NumberArgument(option, value);
+        } else if (option == "--wild") {
+            host.wild = value == nullptr ? "" : value;
+            if (host.wild != "match" && host.wild != "miss") throw UsageError("--wild is match or miss");
+        } else if (option == "--folders") {
+            host.folders = NumberArgument(option, value, 1);
         } else {
             throw UsageError("unknown option " + std::string(option));
         }
@@ -123,6 +134,15 @@ bool TodayPresent(const BenchHost& host, long i) {
     return (i + 1) * host.presentPercent / 100 > i * host.presentPercent / 100;
 }
 
+// Today's upload number i as the log names it, below C:\FILES\NEW<N>.
+std::string TodayName(const BenchHost& host, long i) {
+    std::string folder = host.folders > 0 ? Numbered("D%05ld\\", i % host.folders) : "";
+    long dirFiles = host.dirFiles < 0 ? host.today : host.dirFiles;
+    if (host.wild == "match") return folder + Numbered("FILL%06ld.Z?P", i % (dirFiles > 0 ? dirFiles : 1));
+    if (host.wild == "miss") return folder + Numbered("NONE%06ld.Z?P", i);
+    return folder + Numbered("UP%06ld.ZIP", i);
+}
+
 // The log, written in chunks so that a log of any size needs little memory here.
 void WriteLog(const BenchHost& host, const std::string& newDir, const fs::path& file) {
     const std::string today = TodayForHost();
@@ -133,7 +153,7 @@ void WriteLog(const BenchHost& host, const std::string& newDir, const fs::path& 
         // Record r is today's when it starts a new share of the log: T of them, evenly spread.
         bool isToday = host.today > 0 && (r + 1) * host.today / host.records > r * host.today / host.records;
         if (isToday) {
-            chunk.push_back({newDir + Numbered("UP%06ld.ZIP", todaySeen++), today});
+            chunk.push_back({newDir + TodayName(host, todaySeen++), today});
         } else {
             // Older uploads, with dates of other days and one in another form.
             static const char* const kOldDates[] = {"01-02-95", "12-31-99", "06-15-2003", "03/04/96"};
@@ -148,19 +168,24 @@ void WriteLog(const BenchHost& host, const std::string& newDir, const fs::path& 
     if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-// C:\FILES\NEW<N> on disk: today's present files, then filler up to the directory's size.
+// C:\FILES\NEW<N> on disk: today's present files, then filler up to the directory's size;
+// with --folders, each of its folders so.
 void WriteUploadDirectory(const BenchHost& host, const fs::path& c) {
-    const fs::path dir = c / "FILES" / Numbered(host.mismatch ? "new%ld" : "NEW%ld", host.node);
-    fs::create_directories(dir);
-    long written = 0;
-    for (long i = 0; i < host.today; ++i) {
-        if (!TodayPresent(host, i)) continue;
-        WriteHostFile(dir / Numbered(host.mismatch ? "up%06ld.zip" : "UP%06ld.ZIP", i), "");
-        ++written;
-    }
-    long dirFiles = host.dirFiles < 0 ? host.today : host.dirFiles;
-    for (long i = 0; written < dirFiles; ++i, ++written) {
-        WriteHostFile(dir / Numbered(host.mismatch ? "fill%06ld.zip" : "FILL%06ld.ZIP", i), "");
+    const fs::path top = c / "FILES" / Numbered(host.mismatch ? "new%ld" : "NEW%ld", host.node);
+    const long folders = host.folders > 0 ? host.folders : 1;
+    const long dirFiles = host.dirFiles < 0 ? host.today : host.dirFiles;
+    for (long k = 0; k < folders; ++k) {
+        const fs::path dir = host.folders > 0 ? top / Numbered(host.mismatch ? "d%05ld" : "D%05ld", k) : top;
+        fs::create_directories(dir);
+        long written = 0;
+        for (long i = k; i < host.today && host.wild.empty(); i += folders) {
+            if (!TodayPresent(host, i)) continue;
+            WriteHostFile(dir / Numbered(host.mismatch ? "up%06ld.zip" : "UP%06ld.ZIP", i), "");
+            ++written;
+        }
+        for (long i = 0; written < dirFiles; ++i, ++written) {
+            WriteHostFile(dir / Numbered(host.mismatch ? "fill%06ld.zip" : "FILL%06ld.ZIP", i), "");
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "start_run.h"
 
 namespace {
 
@@ -48,25 +49,11 @@ long Number(const char* text) {
     return value;
 }
 
-// Starts program NODE CUT.TXT HEADER.ANS with its console going to CUT.OUT.
-pid_t Start(const std::string& program, const std::string& node) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    int out = open("CUT.OUT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-    std::vector<std::string> words = {program, node, "CUT.TXT", "HEADER.ANS"};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
 // One run: the whole log back, the program started, the log cut after the delay.
 void CutRun(const std::string& program, const std::string& node, const fs::path& log, const fs::path& whole,
             std::uintmax_t keepBytes, long delayMs, Outcomes& outcomes) {
     fs::copy_file(whole, log, fs::copy_options::overwrite_existing);
-    pid_t pid = Start(program, node);
+    pid_t pid = StartRun(program, node, "CUT.TXT", "CUT.OUT");
     if (pid < 0) throw fs::filesystem_error("fork", std::error_code(errno, std::generic_category()));
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     int status = 0;

@@ -2,8 +2,9 @@
 # The benchmark: writes a host whose nodes hold a long upload log and a crowded upload
 # directory, then times glimlist side by side with cat of the same log and with the plain
 # per-record peer (glimlist-naive), and prints medians, peak RSS and the ratios. Then the
-# limits: a folder crowded with entries, a busy day, a log cut while it is read (how the
-# runs end) and glimview's start-up beside glimlist's.
+# limits: a folder crowded with entries, a busy day, search patterns in a crowded folder,
+# many folders, present files, an upload made during the run, a log cut while it is read
+# (how the runs end) and glimview's start-up beside glimlist's.
 #
 #   bash bench/run.sh [--small | --scaling] [BUILD_DIR]   BUILD_DIR: a build of glimlist (default: build)
 #
@@ -33,9 +34,11 @@ done
 if ((small)); then
   records=20000 today=100 crowd=1000 runs=3 naive_runs=1 rounds=3 rss_runs=3
   folder=5000 busy=5000 cut_records=200000 cut_ms=2 cut_runs=2 start_runs=20
+  wild=1000 folders=500 fresh_records=200000 fresh_ms=(1 2)
 else
   records=1000000 today=100 crowd=10000 runs=5 naive_runs=1 rounds=11 rss_runs=5
   folder=200000 busy=200000 cut_records=5000000 cut_ms=30 cut_runs=10 start_runs=200
+  wild=50000 folders=20000 fresh_records=3000000 fresh_ms=(2 5 10 15 20 40 80)
 fi
 
 work=$(mktemp -d "${BENCH_TMP:-${TMPDIR:-/tmp}}/glimlist-bench.XXXXXX")
@@ -222,9 +225,74 @@ awk -v g5="$(column_median '$1' limits)" -v n5="$(column_median '$2' limits)" -v
     printf "a busy day: %d of today'"'"'s uploads in a folder of 100 entries\n", busy
     printf "  %-34s %10.1f ms\n", "glimlist", g6
     printf "  %-34s %10.1f ms\n", "naive per-record peer", n6
-    printf "  %-34s %10.2f   target >= 10%s\n", "naive peer / glimlist", r6, verdict(r6 >= 10)
+    printf "  %-34s %10.2f   target >= 20%s\n", "naive peer / glimlist", r6, verdict(r6 >= 20)
   }'
 rm -rf c/FILES/NEW5 c/FILES/NEW6
+
+# limit NAME NODE TARGET [RSS_TARGET_KIB]: glimlist and the peer on one node, three rounds
+# of three runs each, their medians, the peer's ratio to glimlist (TARGET: the least it
+# should be, 0 for none) and both peak RSS (RSS_TARGET_KIB: glimlist's most, 0 for none).
+limit() {
+  local name=$1 node=$2 target=$3 rss_target=${4:-0} r
+  : >"limit.${node}"
+  for ((r = 0; r < 3; r++)); do timed 3 1 "${glim} ${node} OUT${node}.TXT HEADER.ANS" \
+    "${naive} ${node} NAIVE${node}.TXT HEADER.ANS" >>"limit.${node}"; done
+  # shellcheck disable=SC2016  # the columns are awk expressions, for awk to expand
+  awk -v g="$(column_median '$1' "limit.${node}")" -v n="$(column_median '$2' "limit.${node}")" \
+    -v r="$(column_median '$2 / $1' "limit.${node}")" -v m="$(rss "${glim}" "${node}")" -v p="$(rss "${naive}" "${node}")" \
+    -v name="${name}" -v target="${target}" -v rt="${rss_target}" -v small="${small}" '
+    function verdict(ok) { return small ? "" : (ok ? "  met" : "  MISSED") }
+    BEGIN {
+      print name
+      printf "  %-34s %10.1f ms   peak RSS %7d KiB", "glimlist", g, m
+      if (rt > 0) printf "   target <= %d KiB%s", rt, verdict(m <= rt)
+      printf "\n  %-34s %10.1f ms   peak RSS %7d KiB\n", "naive per-record peer", n, p
+      printf "  %-34s %10.2f", "naive peer / glimlist", r
+      if (target > 0) printf "   target >= %g%s", target, verdict(r >= target)
+      print ""
+    }'
+}
+
+# Node 8: search patterns in a crowded folder, each fitting one entry (the peer, which looks
+# for the pattern as a name, lists them gone: its bulletin is not compared); nodes 12 and 13:
+# as many patterns as entries, fitting one each and fitting none.
+"${gen}" "${work}" --node 8 --records "${wild}" --today "${wild}" --present 0 --dir-files "${folder}" --wild match
+"${glim}" 8 OUT8.TXT HEADER.ANS >/dev/null
+! grep -q '@X05' <<<"$(listing OUT8.TXT)" ||
+  { echo "bench/run.sh: a search pattern that fits an entry was listed gone" >&2; exit 1; }
+limit "search patterns: ${wild} of today's uploads, each fitting one of ${folder} entries" 8 2
+rm -rf c/FILES/NEW8
+for kind in match miss; do
+  node=$([[ ${kind} == match ]] && echo 12 || echo 13)
+  "${gen}" "${work}" --node "${node}" --records "${folder}" --today "${folder}" --present 0 --dir-files "${folder}" \
+    --wild "${kind}"
+  [[ ${kind} == miss ]] && same_bulletin 13
+  limit "search patterns: ${folder} of today's uploads in ${folder} entries, each fitting $([[ ${kind} == match ]] &&
+    echo one || echo none)" "${node}" 0
+  rm -rf "c/FILES/NEW${node}"
+done
+
+# Node 9: one gone upload in each of many folders of 20 entries; node 10: every one of today's
+# uploads present, in one folder of as many files, spelled as on disk.
+"${gen}" "${work}" --node 9 --records "${folders}" --today "${folders}" --present 0 --dir-files 20 --folders "${folders}"
+same_bulletin 9
+limit "many folders: one gone upload in each of ${folders} folders of 20 entries" 9 0 16384
+rm -rf c/FILES/NEW9
+"${gen}" "${work}" --node 10 --records "${folder}" --today "${folder}" --present 100
+same_bulletin 10
+limit "present files: ${folder} of today's uploads, all on disk, in one folder" 10 3
+rm -rf c/FILES/NEW10
+
+# Node 11: a long log whose uploads of today lie in one folder, half of them gone, so the run
+# lists the folder early; while it reads the log, the host makes one more upload, its file
+# first, then its record, some milliseconds into the run.
+"${gen}" "${work}" --node 11 --records "${fresh_records}" --today 100 --present 50
+echo "an upload made while the run reads a log of ${fresh_records} records (target: never listed gone)"
+for program in "${glim}" "${naive}"; do
+  "${build}/bench/glimlist-freshupload" c/BBS/NODE11/UPLOAD.DAT c/FILES/NEW11 'C:\FILES\NEW11' 11 "${program}" \
+    "${fresh_ms[@]}"
+done
+rm -rf c/FILES/NEW11 c/BBS/NODE11/UPLOAD.DAT
 
 "${gen}" "${work}" --node 7 --records "${cut_records}" --today "${today}"
 "${build}/bench/glimlist-cutlog" c/BBS/NODE7/UPLOAD.DAT 10 "${cut_ms}" "${cut_runs}" 7 "${glim}" "${naive}"
