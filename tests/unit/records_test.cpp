@@ -108,6 +108,29 @@ TEST(UploadRecord, OnlyAnEightCharacterDateEqualToTheStampIsToday) {
     }
 }
 
+// The log's reader decodes every one of today's records into the one record it keeps: each
+// decoding gives that record's path and date alone, whatever the one before left behind.
+TEST(UploadRecord, OneRecordDecodedIntoAgainHoldsOnlyTheLast) {
+    struct Case {
+        std::string path;
+        std::string date;
+        int lengthByte;
+    };
+    const Case cases[] = {
+        {std::string(60, 'L'), "12-31-99", 8},   {"C:\\A.ZIP", "1-1-99", 6},   {"", "", 0},
+        {"C:\\FILES\\B.ZIP", "01-02-03XYZ", 11}, {"C:\\C.ZIP", "01-02-03", 8},
+    };
+    UploadRecord reused;
+    for (const Case& c : cases) {
+        Bytes record = EncodeUploadRecord(ShortText(c.path), ShortText(c.date), -1, c.lengthByte);
+        DecodeUploadRecordInto(record.data(), reused);
+        EXPECT_EQ(S(reused.UploadPath), c.path);
+        EXPECT_EQ(S(reused.UploadDate), c.date.substr(0, 8)) << c.path;
+        EXPECT_EQ(reused.UploadDateLength, c.lengthByte) << c.path;
+        EXPECT_EQ(IsTodaysUpload(reused, "01-02-03"), c.date == "01-02-03") << c.path;
+    }
+}
+
 // Little-endian counters at their signed extremes.
 TEST(NodeStatsRecord, CountersKeepTheirSign) {
     struct Case {
