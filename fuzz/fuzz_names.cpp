@@ -2,7 +2,8 @@
 // folder (the first line is the name looked up), and what the resolver finds must be what
 // the rules say, counted out by hand: the name exactly when it is on disk, else the smallest
 // entry equal to it ignoring ASCII case, else the name as written; present when found, or
-// for a pattern when any entry fits it. Files noted as created later must be found too.
+// for a pattern when any entry fits it. Files made later must be found too: those noted as
+// created at once, the others after a new moment.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,13 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     os::NameResolver names;
     // Listing the folder first (a name that is surely missing), then noting the later files.
     if (os::EntryPresent(names, dir.string() + "\\" + std::string(30, '~'))) std::abort();
-    for (const std::string& name : later) {
-        int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        int fd = open((dir / later[i]).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) continue;
         close(fd);
-        os::NoteCreated(names, os::NativeName{dir.string(), (dir / name).string()});
-        entries.push_back(name);
+        if (i % 2 == 0) os::NoteCreated(names, os::NativeName{dir.string(), (dir / later[i]).string()});
+        entries.push_back(later[i]);
     }
+    os::NoteMoment(names, 1);
     bool present = os::EntryPresent(names, dos);
     if (os::HasWildcards(query)) {
         bool fits =
