@@ -5,11 +5,13 @@
 // for a pattern when any entry fits it. Files made later must be found too: those noted as
 // created at once, the others after a new moment.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -81,6 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dos = dir.string() + "\\" + query;
     if (os::DosNameOf(dos).size() != dos.size()) return 0;
 
+    // The folder's time set back, as a host's folder last changed a while before the run: a
+    // file made within the same tick of the clock as the change before the listing would not
+    // change it, and would not be found after the new moment.
+    struct timespec dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+    if (utimensat(AT_FDCWD, dir.c_str(), dayBack, 0) != 0) std::abort();
     os::NameResolver names;
     // Listing the folder first (a name that is surely missing), then noting the later files.
     if (os::EntryPresent(names, dir.string() + "\\" + std::string(30, '~'))) std::abort();

@@ -124,7 +124,7 @@ bool ListFolder(NameCache& cache, Folder& f, const std::string& dir) {
 }
 
 // The folder as the resolver holds it, brought up to the present moment: one that could not
-// be listed may be listed now, and a listing whose folder changed (or may have) is read again.
+// be listed may be listed now, and a listing whose folder changed is read again.
 Folder& FolderAt(NameCache& cache, const std::string& dir) {
     auto [at, made] = cache.folders.try_emplace(dir);
     Folder& f = at->second;

@@ -191,10 +191,6 @@ bool ReadListing(DIR* d, DirectoryListing& listing) {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool Earlier(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 }  // namespace
 
 void AddEntry(DirectoryListing& listing, std::string_view name) {
@@ -249,25 +245,13 @@ std::size_t ListingBytes(const DirectoryListing& listing) {
     return bytes;
 }
 
-bool ListingMayMissChanges(const timespec& changed, const timespec& listedAt) {
-    const bool wholeSeconds = changed.tv_nsec == 0;
-    const std::int64_t tickNs = wholeSeconds ? 2'000'000'000 : 50'000'000;  // a kernel tick is at most 10 ms
-    const std::int64_t changedNs = static_cast<std::int64_t>(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec;
-    const std::int64_t listedNs = static_cast<std::int64_t>(listedAt.tv_sec) * 1'000'000'000 + listedAt.tv_nsec;
-    return changedNs + tickNs > listedNs;
-}
-
 int ReadFolderListing(const char* path, DirectoryListing& listing, FolderTimes& times) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
     listing = DirectoryListing();
-    DIR* d = opendir(path);
+    // The times come first: a change made while the names are read shows as a later one.
     struct stat st;
-    if (d == nullptr || fstat(dirfd(d), &st) != 0) {
-        int error = errno;
-        if (d != nullptr) closedir(d);
-        return error;
-    }
+    if (stat(path, &st) != 0) return errno;
+    DIR* d = opendir(path);
+    if (d == nullptr) return errno;
     bool read = ReadListing(d, listing);
     closedir(d);
     if (!read) {
@@ -276,13 +260,12 @@ int ReadFolderListing(const char* path, DirectoryListing& listing, FolderTimes& 
     }
     times.modified = st.st_mtim;
     times.changed = st.st_ctim;
-    times.mayMiss = ListingMayMissChanges(Earlier(st.st_mtim, st.st_ctim) ? st.st_ctim : st.st_mtim, now);
     return 0;
 }
 
 bool FolderMovedOn(const char* path, const FolderTimes& times) {
     struct stat st;
-    if (times.mayMiss || stat(path, &st) != 0) return true;
+    if (stat(path, &st) != 0) return true;
     return !SameTime(st.st_mtim, times.modified) || !SameTime(st.st_ctim, times.changed);
 }
 

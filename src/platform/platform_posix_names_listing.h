@@ -48,11 +48,9 @@ bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern);
 // The bytes the listing holds, for the resolver's budget.
 std::size_t ListingBytes(const DirectoryListing& listing);
 
-// The folder's times when its listing was read (modification and status change), and
-// whether a change made after the read may not show in them.
+// The folder's times when its listing was read: modification and status change.
 struct FolderTimes {
     timespec modified{}, changed{};
-    bool mayMiss = false;
 };
 
 // Reads a folder's listing with its times: 0, else the errno of the failed call (EFBIG when
@@ -60,13 +58,8 @@ struct FolderTimes {
 int ReadFolderListing(const char* path, DirectoryListing& listing, FolderTimes& times);
 
 // True when the folder may hold other names than its listing read at those times: its times
-// changed since, or a change might not show in them.
+// changed since (or it cannot be looked at). A change made within the same tick of the file
+// system's clock as the folder's change before the listing leaves them as they were.
 bool FolderMovedOn(const char* path, const FolderTimes& times);
-
-// True when a listing read at `listedAt` of a folder last changed at `changed` (the later of
-// its modification and status change times) may miss a change made after the read without
-// the folder's times showing it: the change fell within the same tick of the file system's
-// clock. Times of whole seconds are taken to come from a clock of two seconds (FAT's).
-bool ListingMayMissChanges(const timespec& changed, const timespec& listedAt);
 
 }  // namespace os

@@ -133,9 +133,7 @@ TEST_F(LogReaderTest, RecordsAppendedWhileReadingAreRead) {
 
 // The host makes an upload's file, then logs it, while the run reads the log: the folder was
 // listed for an earlier upload of the day, yet the new file is found, in either case, because
-// the record came in by a later read of the log. The folder's times are set back first, so
-// only its change since the listing can show the file (on POSIX systems; the resolver's own
-// tests take that case on its own).
+// the record came in by a later read of the log.
 TEST_F(LogReaderTest, AFileMadeBeforeItsRecordIsFoundThoughItsFolderWasListed) {
     fs::create_directories(dir_ / "NEW");
     std::ofstream(dir_ / "NEW" / "OLD.ZIP") << "x";
@@ -144,7 +142,9 @@ TEST_F(LogReaderTest, AFileMadeBeforeItsRecordIsFoundThoughItsFolderWasListed) {
         fs::remove(dir_ / "UPLOAD.DAT");
         fs::remove(dir_ / "NEW" / "FRESH.ZIP");
         fs::remove(dir_ / "NEW" / "fresh.zip");
-        // Windows keeps no listing and may refuse a folder's time: there the file is found anyway.
+        // As a host's folder last changed a while before the run (a file made in the same tick of
+        // the clock as the change before the listing would not show). Windows keeps no listing
+        // and may refuse a folder's time: there the file is found anyway.
         std::error_code refused;
         fs::last_write_time(dir_ / "NEW", fs::file_time_type::clock::now() - std::chrono::hours(24), refused);
         Append({{folder + "GONE.ZIP", "12-22-26", 8}});

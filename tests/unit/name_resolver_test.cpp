@@ -185,37 +185,33 @@ TEST_F(NameResolverTest, AFolderThatCannotBeListedStillHasItsExactNames) {
 
 // Files and folders made after the folder that should hold them was listed (or found
 // missing): at the next moment each is found, in whatever case it was made, and a pattern
-// fits it. The folder's times are set back first where the case says so: then only its
-// times, not the freshness of the listing, can show the change.
+// fits it. The folder's times are set a day back first, as a host's folder last changed a
+// while before the run: a file made in the same tick of the clock as the change before the
+// listing would leave them as they were.
 TEST_F(NameResolverTest, WhatWasMadeAfterTheListingIsFoundAtTheNextMoment) {
     struct Case {
         std::string made;   // below the scratch folder, made after the listing
         std::string asked;  // the DOS name looked for
         std::string found;  // what it resolves to
-        bool oldTimes;      // the folder's times set a day back before it is listed
     };
     const Case cases[] = {
-        {"FILES/NEW.ZIP", "FILES\\NEW.ZIP", "FILES/NEW.ZIP", false},
-        {"FILES/new.zip", "FILES\\NEW.ZIP", "FILES/new.zip", false},
-        {"FILES/NEW.ZIP", "FILES\\NEW.ZIP", "FILES/NEW.ZIP", true},
-        {"FILES/new.zip", "files\\NEW.ZIP", "FILES/new.zip", true},
-        {"FILES/new.zip", "FILES\\N?W.*", "", true},
-        {"FILES/later/new.zip", "FILES\\LATER\\NEW.ZIP", "FILES/later/new.zip", true},
+        {"FILES/NEW.ZIP", "FILES\\NEW.ZIP", "FILES/NEW.ZIP"},
+        {"FILES/new.zip", "files\\NEW.ZIP", "FILES/new.zip"},
+        {"FILES/new.zip", "FILES\\N?W.*", ""},
+        {"FILES/later/new.zip", "FILES\\LATER\\NEW.ZIP", "FILES/later/new.zip"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root_ / "FILES");
         Touch("FILES/OLD.ZIP");
-        if (c.oldTimes) {
-            struct timespec dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, Native("FILES").c_str(), dayBack, 0), 0);
-        }
+        struct timespec dayBack[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Native("FILES").c_str(), dayBack, 0), 0);
         os::NameResolver names;
         os::NoteMoment(names, 1);
         EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos(c.asked))) << c.made;  // lists FILES
         EXPECT_FALSE(os::EntryPresent(names, scratch_.Dos("FILES\\NONE.ZIP"))) << c.made;
         Touch(c.made);
         os::NoteMoment(names, 2);
-        EXPECT_TRUE(os::EntryPresent(names, scratch_.Dos(c.asked))) << c.made << (c.oldTimes ? ", old times" : "");
+        EXPECT_TRUE(os::EntryPresent(names, scratch_.Dos(c.asked))) << c.made;
         if (!c.found.empty()) {
             EXPECT_EQ(os::ResolveName(names, scratch_.Dos(c.asked)).path, Native(c.found));
         }
@@ -233,35 +229,10 @@ TEST_F(NameResolverTest, AFolderHasMovedOnOnceAFileIsMadeInIt) {
     os::FolderTimes times;
     ASSERT_EQ(os::ReadFolderListing(Native("FILES").c_str(), listing, times), 0);
     EXPECT_EQ(os::LookUp(listing, "old.zip"), "OLD.ZIP");
-    times.mayMiss = false;  // as a listing read a while after its folder's last change
     EXPECT_FALSE(os::FolderMovedOn(Native("FILES").c_str(), times));
     Touch("FILES/NEW.ZIP");
     EXPECT_TRUE(os::FolderMovedOn(Native("FILES").c_str(), times));
     EXPECT_TRUE(os::FolderMovedOn(Native("GONE").c_str(), times)) << "a folder no longer there";
-}
-
-// A listing read within a tick of its folder's last change may miss a later change that
-// leaves the folder's times as they were: a tick is 50 ms, or 2 s on a file system whose
-// times are whole seconds.
-TEST(ListingTimes, AListingWithinATickOfItsFoldersChangeMayMissTheNext) {
-    struct Case {
-        timespec changed;
-        timespec listed;
-        bool mayMiss;
-    };
-    const Case cases[] = {
-        {{100, 500'000'000}, {100, 540'000'000}, true},  // 40 ms after
-        {{100, 500'000'000}, {100, 560'000'000}, false},
-        {{100, 990'000'000}, {101, 30'000'000}, true},  // across a second
-        {{100, 0}, {101, 900'000'000}, true},           // whole seconds: a clock of 2 s
-        {{100, 0}, {102, 100'000'000}, false},
-        {{200, 1}, {100, 0}, true},  // changed after the listing began
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(os::ListingMayMissChanges(c.changed, c.listed), c.mayMiss)
-            << c.changed.tv_sec << "." << c.changed.tv_nsec << " listed at " << c.listed.tv_sec << "."
-            << c.listed.tv_nsec;
-    }
 }
 
 // The index answers every shape of pattern as the plain matcher over every name does: a
