@@ -60,6 +60,8 @@ struct NameCache {
     std::string lastDosFolder;  // up to its last backslash
     FoundFolder last;
     std::string otherDir, otherLast;  // a name placed without the last-folder shortcut
+    Folder* lastFolder = nullptr;     // the folder met last, and its key: found without a hash
+    std::string lastFolderDir;
     std::uint64_t moment = 0, given = 0, call = 0;
     std::size_t listingBytes = 0;
 };
@@ -90,6 +92,7 @@ void KeepWithinBudget(NameCache& cache) {
         if (cache.folders.size() <= kMostFolders / 4 * 3 && cache.listingBytes <= kListingBudget / 4 * 3) return;
         DropListing(cache, at->second);
         cache.folders.erase(at);
+        cache.lastFolder = nullptr;
     }
 }
 
@@ -126,10 +129,14 @@ bool ListFolder(NameCache& cache, Folder& f, const std::string& dir) {
 // The folder as the resolver holds it, brought up to the present moment: one that could not
 // be listed may be listed now, and a listing whose folder changed is read again.
 Folder& FolderAt(NameCache& cache, const std::string& dir) {
-    auto [at, made] = cache.folders.try_emplace(dir);
-    Folder& f = at->second;
+    if (cache.lastFolder == nullptr || dir != cache.lastFolderDir) {
+        auto [at, made] = cache.folders.try_emplace(dir);
+        if (made) at->second.checked = cache.moment;
+        cache.lastFolder = &at->second;
+        cache.lastFolderDir = dir;
+    }
+    Folder& f = *cache.lastFolder;
     f.used = cache.call;
-    if (made) f.checked = cache.moment;
     if (f.checked == cache.moment) return f;
     f.checked = cache.moment;
     f.missing = f.unlistable = false;
