@@ -224,10 +224,10 @@ std::string_view LookUp(const DirectoryListing& listing, std::string_view name) 
 }
 
 bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern) {
-    std::string folded = FoldedCase(pattern);
-    std::string_view head = std::string_view(folded).substr(0, folded.find_first_of("?*"));
-    if (!head.empty()) return AnyEntryFitsByHead(listing, pattern, head);
+    std::string_view head = pattern.substr(0, pattern.find_first_of("?*"));
+    if (!head.empty()) return AnyEntryFitsByHead(listing, pattern, head);  // compared ignoring case
     // A pattern without a head costs a walk of the folder: it is remembered.
+    std::string folded = FoldedCase(pattern);
     auto known = listing.answers.find(folded);
     if (known != listing.answers.end()) return known->second;
     bool fits = AnyEntryFitsByWalk(listing, pattern);
