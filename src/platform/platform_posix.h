@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/glimlist_seam.h"
 #include "platform/refresh_seam.h"
+
+struct stat;
 
 namespace os {
 
@@ -24,5 +27,11 @@ int WakeReader();
 
 // Empties that pipe.
 void DrainWakes();
+
+// The DOS error number for a failed call's errno, its words left in reason.
+std::uint16_t FailedWith(std::string& reason, int error);
+
+// What the refresh judges of a file or folder, from its stat(2).
+EntryFacts FactsOfStat(const struct stat& st);
 
 }  // namespace os

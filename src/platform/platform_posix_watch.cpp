@@ -1,6 +1,5 @@
-// Watching the host's upload log on POSIX systems: inotify on the log's folder and the one
-// above it (or, while it is missing, the nearest one there), the log's state from stat(2),
-// and the local clock for midnight.
+// Watching the host's upload log on POSIX systems: inotify on a folder and the one above it,
+// a folder's identity and the log's state from stat(2), and the local clock for midnight.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -15,24 +14,20 @@
 namespace os {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Reads every event waiting on the watch; true when there was one. A watched folder removed
-// or moved (its number may be a new folder's at once), or events lost, make the watch stale.
-bool DrainEvents(int fd, bool& stale) {
+// or moved (its number may be a new folder's at once) makes the watch gone, events lost
+// overflowed.
+bool DrainEvents(Watch& watch) {
     alignas(inotify_event) char events[16384];
     bool any = false;
     ssize_t n;
-    while ((n = read(fd, events, sizeof events)) > 0) {
+    while ((n = read(static_cast<int>(watch.handle), events, sizeof events)) > 0) {
         any = true;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             inotify_event event;
             std::memcpy(&event, events + at, sizeof event);
-            if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) stale = true;
+            if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) watch.gone = true;
+            if (event.mask & IN_Q_OVERFLOW) watch.overflowed = true;
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }
@@ -41,22 +36,6 @@ bool DrainEvents(int fd, bool& stale) {
 
 std::int64_t NanosecondsOf(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// Which folder it is: another one made or moved in its place has another.
-std::string IdentityOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
-
-// The folder to watch for a file of this folder: the folder itself, or, while it is missing,
-// the nearest one above that is there; st is that folder's.
-std::string WatchedFolder(std::string folder, struct stat& st) {
-    while (!(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-        if (FolderOf(folder) == folder) {
-            st = {};
-            break;
-        }
-        folder = FolderOf(folder);
-    }
-    return folder;
-}
-
 // What a folder above the watched one tells: its entries made, removed or moved (the watched
 // folder among them), and its own removal or move.
 constexpr std::uint32_t kFolderEvents =
@@ -64,45 +43,29 @@ constexpr std::uint32_t kFolderEvents =
 
 }  // namespace
 
-std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
-    EndWatch(watch);
-    watch.folder = FolderOf(ResolveName(names, dosName).path);
+std::string FolderIdentity(const std::string& folder) {
     struct stat st;
-    const std::string watched = WatchedFolder(watch.folder, st);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+std::uint16_t WatchFolder(const std::string& folder, bool files, const std::string& above, Watch& watch) {
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return DosErrorOfErrno(errno);
     // Not IN_CLOSE_WRITE: every write is an IN_MODIFY already, and a close without one is no change.
-    const std::uint32_t events = watched != watch.folder
-                                     ? kFolderEvents
-                                     : IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                           IN_DELETE_SELF | IN_MOVE_SELF;
-    if (inotify_add_watch(fd, watched.c_str(), events) < 0) {
+    const std::uint32_t events = !files ? kFolderEvents
+                                        : IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                              IN_DELETE_SELF | IN_MOVE_SELF;
+    if (inotify_add_watch(fd, folder.c_str(), events) < 0) {
         int error = errno;
         close(fd);
         return DosErrorOfErrno(error);
     }
-    // The folder above tells of this one's removal, renaming or replacing by another; where it
-    // cannot be watched, the folder's own removal or move still wakes the watch.
-    if (watched == watch.folder && FolderOf(watched) != watched) {
-        inotify_add_watch(fd, FolderOf(watched).c_str(), kFolderEvents);
-    }
+    // Where the folder above cannot be watched, the folder's own removal or move still wakes
+    // the watch.
+    if (!above.empty()) inotify_add_watch(fd, above.c_str(), kFolderEvents);
     watch.handle = fd;
-    watch.watched = watched;
-    watch.identity = IdentityOf(st);
     return 0;
-}
-
-bool FollowWatch(NameResolver& names, std::string_view dosName, Watch& watch, std::uint16_t& error) {
-    error = 0;
-    struct stat st;
-    const std::string folder = FolderOf(ResolveName(names, dosName).path);
-    const std::string watched = WatchedFolder(folder, st);
-    if (watch.handle >= 0 && !watch.stale && folder == watch.folder && watched == watch.watched &&
-        IdentityOf(st) == watch.identity) {
-        return false;
-    }
-    error = StartWatch(names, dosName, watch);
-    return true;
 }
 
 WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
@@ -114,7 +77,7 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
         int n = poll(waits, watch.handle >= 0 ? 2 : 1, static_cast<int>(left));
         if (n < 0 && errno != EINTR) return WatchEvent::Quiet;
         if (waits[0].revents != 0) DrainWakes();
-        if (watch.handle >= 0 && waits[1].revents != 0 && DrainEvents(static_cast<int>(watch.handle), watch.stale)) {
+        if (watch.handle >= 0 && waits[1].revents != 0 && DrainEvents(watch)) {
             return WatchEvent::Changed;
         }
     }
@@ -124,9 +87,7 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
 void EndWatch(Watch& watch) {
     if (watch.handle >= 0) close(static_cast<int>(watch.handle));
     watch.handle = -1;
-    watch.stale = false;
-    watch.watched.clear();
-    watch.identity.clear();
+    watch.stale = watch.gone = watch.overflowed = false;
 }
 
 std::string FileStateOf(NameResolver& names, std::string_view dosName) {

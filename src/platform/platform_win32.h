@@ -41,6 +41,22 @@ inline DWORD ChunkOf(std::size_t size) {
 // Writes all size bytes to the handle; a write that stores nothing gives 101.
 std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size);
 
+// The DOS error number for a GetLastError code, the system's words left in reason.
+inline std::uint16_t FailedWith(std::string& reason, DWORD code) {
+    reason = SystemText(code);
+    return DosErrorOfCode(code);
+}
+
+// How the refresh opens its lock file, its folders and what is in them: others may read and
+// write them while they are held, never delete or rename them (kShareNoDelete); a look that
+// stands in nobody's way (kShareWithAll); a folder or a reparse point itself, not where it leads.
+inline constexpr DWORD kShareNoDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+inline constexpr DWORD kShareWithAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+inline constexpr DWORD kAsItIs = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+// The system's handle that the refresh keeps as a number.
+inline HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
 // The event that a stop of glimlist-refresh sets (manual reset; nullptr before
 // StartStopHandling).
 HANDLE StopEvent();

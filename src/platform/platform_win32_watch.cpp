@@ -1,41 +1,11 @@
-// Watching the host's upload log on Windows: change notifications on the log's folder and the
-// one above it (or, while it is missing, the nearest one there), the log's state from its
-// attributes, and the local clock for midnight.
+// Watching the host's upload log on Windows: change notifications on a folder and the one
+// above it, a folder's identity and the log's state from its attributes, and the local clock
+// for midnight.
 #include "platform/platform_win32.h"
 
 namespace os {
 
 namespace {
-
-// The folder that holds a file or folder: up to its last backslash, kept after a drive letter (Z:\).
-std::wstring FolderOf(const std::wstring& path) {
-    std::size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return L".";
-    if (slash + 1 == path.size() || slash == 0 || path[slash - 1] == L':') return path.substr(0, slash + 1);
-    return path.substr(0, slash);
-}
-
-// Which folder it is (its volume and file number): another one made or moved in its place has
-// another; "" when it is not there.
-std::string IdentityOf(const std::wstring& folder) {
-    HANDLE handle =
-        CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    CloseHandle(handle);
-    if (!known) return {};
-    return std::to_string(info.dwVolumeSerialNumber) + ":" +
-           std::to_string((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
-}
-
-// The folder to watch for a file of this folder: the folder itself, or, while it is missing,
-// the nearest one above that is there; identity is that folder's.
-std::wstring WatchedFolder(std::wstring folder, std::string& identity) {
-    while ((identity = IdentityOf(folder)).empty() && FolderOf(folder) != folder) folder = FolderOf(folder);
-    return folder;
-}
 
 // What a folder above the watched one tells: its folders made, removed or renamed.
 constexpr DWORD kFolderChanges = FILE_NOTIFY_CHANGE_DIR_NAME;
@@ -47,40 +17,31 @@ void CloseNotification(std::intptr_t& handle) {
 
 }  // namespace
 
-std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch) {
-    EndWatch(watch);
-    const std::wstring folder = FolderOf(Wide(ResolveName(names, dosName).path));
-    std::string identity;
-    const std::wstring watched = WatchedFolder(folder, identity);
-    watch.folder = Oem(folder);
-    HANDLE change = FindFirstChangeNotificationW(
-        watched.c_str(), FALSE,
-        watched != folder ? kFolderChanges
-                          : FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    if (change == INVALID_HANDLE_VALUE) return LastDosError();
-    watch.handle = reinterpret_cast<std::intptr_t>(change);
-    // The folder above tells of this one's removal, renaming or replacing by another.
-    if (watched == folder && FolderOf(folder) != folder) {
-        HANDLE above = FindFirstChangeNotificationW(FolderOf(folder).c_str(), FALSE, kFolderChanges);
-        if (above != INVALID_HANDLE_VALUE) watch.above = reinterpret_cast<std::intptr_t>(above);
-    }
-    watch.watched = Oem(watched);
-    watch.identity = identity;
-    return 0;
+std::string FolderIdentity(const std::string& folder) {
+    HANDLE handle =
+        CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    if (!known) return {};
+    return std::to_string(info.dwVolumeSerialNumber) + ":" +
+           std::to_string((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
 }
 
-bool FollowWatch(NameResolver& names, std::string_view dosName, Watch& watch, std::uint16_t& error) {
-    error = 0;
-    const std::wstring folder = FolderOf(Wide(ResolveName(names, dosName).path));
-    std::string identity;
-    const std::wstring watched = WatchedFolder(folder, identity);
-    const bool same = Oem(folder) == watch.folder && Oem(watched) == watch.watched && identity == watch.identity;
-    if (watch.handle >= 0 && !watch.stale && same) return false;
-    // A folder changed beside the log's: what the watch holds may be gone, but its number may
-    // be a new folder's at once, so it is set up again, and said so only for another folder.
-    const bool was = watch.handle >= 0;
-    error = StartWatch(names, dosName, watch);
-    return error != 0 || !was || !same;
+std::uint16_t WatchFolder(const std::string& folder, bool files, const std::string& above, Watch& watch) {
+    HANDLE change = FindFirstChangeNotificationW(
+        Wide(folder).c_str(), FALSE,
+        files ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE
+              : kFolderChanges);
+    if (change == INVALID_HANDLE_VALUE) return LastDosError();
+    watch.handle = reinterpret_cast<std::intptr_t>(change);
+    if (!above.empty()) {
+        HANDLE notified = FindFirstChangeNotificationW(Wide(above).c_str(), FALSE, kFolderChanges);
+        if (notified != INVALID_HANDLE_VALUE) watch.above = reinterpret_cast<std::intptr_t>(notified);
+    }
+    return 0;
 }
 
 WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
@@ -95,7 +56,7 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
         std::intptr_t& woken = woke == WAIT_OBJECT_0 + 1 ? watch.handle : watch.above;
         if (!FindNextChangeNotification(waits[woke - WAIT_OBJECT_0])) {
             CloseNotification(woken);
-            watch.stale = true;
+            watch.gone = true;
         }
         if (woke == WAIT_OBJECT_0 + 2) watch.stale = true;
         return WatchEvent::Changed;
@@ -106,9 +67,7 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs) {
 void EndWatch(Watch& watch) {
     CloseNotification(watch.handle);
     CloseNotification(watch.above);
-    watch.stale = false;
-    watch.watched.clear();
-    watch.identity.clear();
+    watch.stale = watch.gone = watch.overflowed = false;
 }
 
 std::string FileStateOf(NameResolver& names, std::string_view dosName) {

@@ -1,12 +1,13 @@
 // What glimlist-refresh alone asks of the machine, beside the shared seam of platform.h:
 // its report, the glimlist it starts, the stop it is asked for, the lock and staging folder
-// of a bulletin, and the watch on the upload log's folder.
+// of a bulletin, and the watch on the upload log's folder, as primitives for its own rules.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -54,108 +55,186 @@ int StopSignal();
 // The system's own words for a DOS error number (as its reason for the nearest system code).
 std::string ReasonOfDosError(std::uint16_t error);
 
-// The end of every staging folder's name, which no bulletin and none of its folders may have.
-inline constexpr std::string_view kStagingSuffix = ".$$$";
+// ---- The lock, the staging folder and the shown bulletin: primitives by the names this
+// system gives them (ResolveName's), the rules of their use being the refresh's own. A failure
+// gives a DOS error number and leaves the system's words in reason.
 
-// How many characters the name glimlist is given for the staging bulletin adds at most to the
-// name of the shown bulletin's folder: a staging folder (8 characters and ".$$$") and "\NEW".
-inline constexpr std::size_t kStagingNameLength = 16;
+// The folder that holds the file or folder named path on this system; path itself at the top.
+std::string NativeFolderOf(const std::string& path);
 
-// The folder part of a DOS name, up to its last backslash, slash or drive colon ("" for none):
-// where the shown bulletin's staging folder goes.
-inline std::string FolderPart(std::string_view dosName) {
-    std::size_t last = dosName.find_last_of("\\/:");
-    return last == std::string_view::npos ? std::string() : std::string(dosName.substr(0, last + 1));
+// The name of the entry name in the folder dir, as ResolveName gives folders ("" for here).
+std::string NativeNameIn(const std::string& dir, std::string_view name);
+
+// Opens the lock file named path for its lock, creating it when missing, never through a link:
+// for reading where it may not be written (a lock on it holds all the same), kept from being
+// removed or renamed while open where the system can. Anything but an ordinary file gives 5.
+std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::string& reason);
+
+// What one try for a lock gave.
+enum class LockTry { Taken, Busy, Failed };
+
+// Tries once, without waiting, for the exclusive lock of the file open as handle.
+LockTry TryLockFile(std::intptr_t handle, std::uint16_t& error, std::string& reason);
+
+// True when the name still leads, not through a link, to the ordinary file (or, with folder,
+// the folder) open as handle.
+bool StillLeadsTo(const std::string& path, std::intptr_t handle, bool folder);
+
+// Closes the file or folder open as handle; it is -1 afterwards.
+void CloseHandleOf(std::intptr_t& handle);
+
+// Waits timeoutMs, or less when a stop is asked for meanwhile; false after a stop.
+bool PauseUnlessStopped(int timeoutMs);
+
+// Fills the bytes with random numbers from the system (or, where it gives none, from the
+// process and the clock, which an exclusive making of what they name keeps just as safe).
+void RandomBytes(unsigned char* bytes, std::size_t size);
+
+// A folder held open by this refresh while it works in it or removes it.
+struct HeldFolder {
+    std::intptr_t handle = -1;  // the folder itself: on POSIX flocked while in use, on Windows
+                                // open without delete sharing, so that nobody renames it
+    std::intptr_t passed = -1;  // where a system needs it, the folder open once more for glimlist
+    std::intptr_t parent = -1;  // where a system needs it, the folder that holds it
+    std::string path;           // its name on this system
+    std::string name;           // its own name in its parent
+};
+
+// What making a folder under a name gave.
+enum class Making { Made, Taken, Failed };
+
+// Makes the folder named name in dir, exclusively, that this user alone may enter (0700, or a
+// DACL for this user and the system) and holds it (Making::Made); Taken, with nothing made,
+// when the name was there or the folder was taken away at once.
+Making MakePrivateFolder(const std::string& dir, const std::string& name, HeldFolder& folder, std::uint16_t& error,
+                         std::string& reason);
+
+// The name glimlist is given for the file inside of the held folder: one that leads through
+// the folder held, not its name, where the system can (dosFolder + the folder's name + inside
+// where it cannot).
+std::uint16_t NameForProgram(const HeldFolder& folder, std::string_view dosFolder, std::string_view inside,
+                             std::string& name, std::string& reason);
+
+// Whether the name NameForProgram gives holds the shown bulletin's folder, and so must fit a
+// DOS name with it.
+bool ProgramNameHoldsFolder();
+
+// Creates the empty file inside of the held folder, exclusively, for this user alone (0600).
+std::uint16_t CreatePrivateFile(const HeldFolder& folder, std::string_view inside, std::string& reason);
+
+// What a file or folder is, as far as the refresh judges it.
+struct EntryFacts {
+    bool exists = false;
+    bool ordinary = false;      // an ordinary file (on Windows: no folder, as its attributes say)
+    bool folder = false;        // a folder, not reached through a link
+    bool link = false;          // a link (or, on Windows, a reparse point)
+    bool ours = false;          // owned by this user
+    bool readOnly = false;      // no one may write it (no write permission bit, the read-only attribute)
+    int mode = -1;              // its permission bits, -1 where the system has none
+    std::uint32_t links = 1;    // its number of names
+    std::uint64_t size = 0;     // its length
+    std::string owner;          // its owner in the sysop's words ("user 1001")
+    std::string group;          // its group's name, "" where the system has none
+    std::int64_t groupId = -1;  // its group, -1 where the system has none
+};
+
+// The entries of the folder named dir, by name ("." and ".." left out); empty when it cannot
+// be listed.
+std::vector<std::string> ListFolder(const std::string& dir);
+
+// What the entry named name in dir is, not following a link there.
+EntryFacts FactsOfEntry(const std::string& dir, std::string_view name);
+
+// Opens the folder named name in dir, never through a link, and holds it as MakePrivateFolder
+// does, with its facts; false when it cannot be, or when another process holds it (inUse).
+bool HoldFolder(const std::string& dir, std::string_view name, HeldFolder& folder, EntryFacts& facts, bool& inUse);
+
+// The entries of the held folder, each with its facts.
+std::vector<std::pair<std::string, EntryFacts>> ListHeldFolder(const HeldFolder& folder);
+
+// Removes the file named name in the held folder.
+void RemoveInFolder(const HeldFolder& folder, std::string_view name);
+
+// Removes the held folder, empty by now, only when its name still leads to it, and lets it go.
+void RemoveHeldFolder(HeldFolder& folder);
+
+// Lets the held folder go, leaving it.
+inline void ReleaseFolder(HeldFolder& folder) {
+    CloseHandleOf(folder.passed);
+    CloseHandleOf(folder.handle);
+    CloseHandleOf(folder.parent);
 }
 
-// One bulletin while it is refreshed: the lock held for it, the staging folder made for it
-// beside it and the bulletin glimlist made in that folder.
-struct Staging {
-    std::intptr_t lock = -1;    // the lock file, held open and locked
-    std::string lockPath;       // the lock file's name on this system
-    std::intptr_t folder = -1;  // the staging folder, held open from its creation
-    std::intptr_t passed = -1;  // where a system needs it, the folder open once more for glimlist
-    std::string folderPath;     // the staging folder's name on this system
-    std::intptr_t handle = -1;  // the bulletin glimlist made, held open once looked at
-    std::string path;           // the bulletin's name in the staging folder, on this system
-    std::string forProgram;     // the name glimlist is given to make it under
-    std::string reason;         // the system's words for the last failure, for the report
+// Opens the file named name in the held folder for reading, never through a link (found.link
+// then), with its facts; a missing one gives 0 with found.exists false.
+std::uint16_t OpenInFolder(const HeldFolder& folder, std::string_view name, std::intptr_t& handle, EntryFacts& found,
+                           std::string& reason);
+
+// Reads the bytes of the open file from offset on, as many as bytes holds (fewer at its end).
+std::uint16_t ReadAt(std::intptr_t handle, std::uint64_t offset, std::string& bytes, std::string& reason);
+
+// The facts of the file the name leads to, following links (exists false when there is none).
+EntryFacts FactsOfFile(const std::string& path);
+
+// What a link is, for the rule on which links are followed.
+struct LinkFacts {
+    bool link = false;             // the name is a link; the rest holds only then
+    bool byAdministrator = false;  // made by root
+    bool byThisUser = false;       // made by this user
+    bool byFolderOwner = false;    // made by the owner of the folder that holds it
+    std::string owner;             // its owner in the sysop's words
+    std::string target;            // where it leads, as a name on this system
 };
 
-// The names below are found through the resolver given: glimlist-refresh makes one for each
-// refresh, so that it sees the disk as it is then. A failure leaves its reason in the staging.
+// What the name is, when it is a link (a link on Windows is never followed: link stays false).
+std::uint16_t LinkAt(const std::string& path, LinkFacts& facts, std::string& reason);
 
-// Takes the lock of one bulletin (the lock file named lockDos, created when missing, one that
-// may only be read serves too), waiting while another refresh of the same bulletin holds it,
-// and taking it again as long as its name no longer leads to the file locked.
-std::uint16_t LockBulletin(NameResolver& names, std::string_view lockDos, Staging& staging);
+// 0 when this user may write the file named path (150 on a read-only medium).
+std::uint16_t MayWrite(const std::string& path, std::string& reason);
 
-// Makes sure the lock is still the one the lock file's name leads to, and takes the lock
-// again (waiting as LockBulletin waits) when that file was removed or replaced meanwhile.
-std::uint16_t KeepLock(Staging& staging);
+// The permission bits a new file of this user gets (-1 where the system has none).
+int NewFileMode();
 
-// 5 when the shown bulletin (the file a link there leads to) is there and this user may not
-// write it, or it carries no write permission at all, as glimlist would refuse it (150 where
-// its file system is read-only); else 0.
-std::uint16_t CheckShownWritable(NameResolver& names, std::string_view shownDos, Staging& staging);
+// Gives the open file the permission bits mode (none where -1) and the group groupId (none
+// where -1); groupKept is false when this user may not give it that group.
+std::uint16_t SetModeAndGroup(std::intptr_t handle, int mode, std::int64_t groupId, bool& groupKept,
+                              std::string& reason);
 
-// Removes the staging folders that refreshes ended by force left beside the shown bulletin,
-// then makes one of this refresh's own there, exclusively, under a random name, that only
-// this user may enter, and holds it open: its bulletin name goes to glimlist (forProgram).
-std::uint16_t CreateStaging(NameResolver& names, std::string_view shownDos, Staging& staging);
+// Puts the file named name in the held folder (open as handle, which is let go) in place of the
+// file named target, on the same file system, durably.
+std::uint16_t ReplaceWith(const HeldFolder& folder, std::string_view name, std::intptr_t& handle,
+                          const std::string& target, std::string& reason);
 
-// The bulletin as glimlist left it in the staging folder.
-struct StagedBulletin {
-    // Whether it is an ordinary file of this user (no link, no other file linked in its
-    // place), or glimlist made none.
-    bool ours = false;
-    // Its length: 0 when glimlist made none.
-    std::uint64_t size = 0;
-    // Its last bytes, as many as asked for at most.
-    std::string tail;
-};
+// ---- The watch on the upload log's folder: primitives, the rules of their use (which folder
+// is watched, what is news) being the refresh's own.
 
-// What glimlist left in the staging folder, with its last tailSize bytes.
-std::uint16_t InspectStaging(Staging& staging, std::size_t tailSize, StagedBulletin& found);
-
-// Puts the bulletin in place of the shown one (of the file a link there points to), on the
-// same file system, with the shown one's permission bits and, where allowed, its group; a
-// group that could not be kept is named in note.
-std::uint16_t PublishStaging(NameResolver& names, Staging& staging, std::string_view shownDos, std::string& note);
-
-// Removes the staging folder with what is left in it, and lets it go.
-void DiscardStaging(Staging& staging);
-
-// Lets the bulletin's lock go.
-void UnlockBulletin(Staging& staging);
-
-// A watch on the folder of one file, for the host's writes to it, and on the folder above, for
-// that folder's removal, renaming or replacing; while the folder is missing, a watch on the
-// nearest folder above that is there, for its making.
+// A watch on a folder, for the host's writes to its files or for folders made in it, and on
+// the folder above it, for that folder's removal, renaming or replacing.
 struct Watch {
-    std::intptr_t handle = -1;  // -1 when nothing can be watched: then polled
+    std::intptr_t handle = -1;  // -1 when nothing is watched: then polled
     std::intptr_t above = -1;   // the folder above, where that takes a watch of its own
     std::string folder;         // the folder that holds the file, as named on disk
     std::string watched;        // the folder watched: that one, or the one above it that is there
     std::string identity;       // which folder that is: another made or moved there has another
-    bool stale = false;         // what is watched may be gone: to be set up again
+    bool stale = false;         // something changed above: to be looked at again
+    bool gone = false;          // the watched folder was removed or moved: to be set up again
+    bool overflowed = false;    // the system lost events: to be set up again
 };
 
 // What a wait for a change ended with.
 enum class WatchEvent { Changed, Quiet, Stop };
 
-// Starts watching the folder that holds the file named dosName.
-std::uint16_t StartWatch(NameResolver& names, std::string_view dosName, Watch& watch);
+// Which folder the name leads to (another one made or moved in its place has another); ""
+// when it leads to no folder.
+std::string FolderIdentity(const std::string& folder);
 
-// Waits until something changed in the watched folder (Changed), timeoutMs passed (Quiet) or
-// a stop was asked for (Stop).
+// Watches the folder (for its files' changes with files, else for folders made in it) and,
+// where above is not "", the folder above for folders made, removed or renamed in it.
+std::uint16_t WatchFolder(const std::string& folder, bool files, const std::string& above, Watch& watch);
+
+// Waits until something changed in the watched folders (Changed), timeoutMs passed (Quiet)
+// or a stop was asked for (Stop); notes in the watch what the system said beyond a change.
 WatchEvent WaitForChange(Watch& watch, int timeoutMs);
-
-// Sets the watch up again when the folder of the file named dosName is no longer the one
-// watched (removed, made anew, renamed or replaced) or could not be watched before; gives true
-// when it did so for another folder, or could not, with error 0 or, when nothing can be
-// watched now, the error number.
-bool FollowWatch(NameResolver& names, std::string_view dosName, Watch& watch, std::uint16_t& error);
 
 // Stops the watch.
 void EndWatch(Watch& watch);

@@ -4,6 +4,9 @@
 
 #include "bulletin/bulletin_format.h"
 #include "platform/refresh_seam.h"
+#include "refresh/bulletin_lock.h"
+#include "refresh/staging.h"
+#include "refresh/staging_name.h"
 #include "refresh/upload_log.h"
 
 namespace {
@@ -12,14 +15,14 @@ constexpr std::string_view kLockSuffix = ".lck";
 std::string Number(int n) { return std::to_string(n); }
 
 // Lets the staging folder and the lock go, and gives the exit status.
-int Finish(os::Staging& staging, int status) {
-    os::DiscardStaging(staging);
-    os::UnlockBulletin(staging);
+int Finish(Staging& staging, int status) {
+    DiscardStaging(staging);
+    UnlockBulletin(staging);
     return status;
 }
 
 // The exit status of a refresh that a stop ended: 128 and the signal's number.
-int Stopped(os::Staging& staging, const std::string& shownFile) {
+int Stopped(Staging& staging, const std::string& shownFile) {
     os::ReportLine("* Asked to stop: " + shownFile + " is left as it was");
     return Finish(staging, 128 + os::StopSignal());
 }
@@ -45,9 +48,9 @@ std::string LockNameOf(const std::string& shown) { return shown + std::string(kL
 
 std::string StagingProblem(const std::string& shown) {
     if (shown.empty()) return "an empty bulletin name";
-    const std::string folder = os::FolderPart(shown);
+    const std::string folder = FolderPart(shown);
     const std::string last = AsWindowsTakesIt(shown.substr(folder.size()));
-    if (os::NameEndsWith(last, os::kStagingSuffix)) {
+    if (os::NameEndsWith(last, kStagingSuffix)) {
         return "the bulletin " + shown + " ends in the staging suffix $$$ itself: name it otherwise";
     }
     if (os::NameEndsWith(last, kLockSuffix)) {
@@ -55,7 +58,7 @@ std::string StagingProblem(const std::string& shown) {
     }
     for (std::size_t at = 0; at < folder.size();) {
         std::size_t end = folder.find_first_of("\\/:", at);
-        if (os::NameEndsWith(AsWindowsTakesIt(folder.substr(at, end - at)), os::kStagingSuffix)) {
+        if (os::NameEndsWith(AsWindowsTakesIt(folder.substr(at, end - at)), kStagingSuffix)) {
             return "the bulletin " + shown + " lies in a folder named as a staging folder ($$$): name it otherwise";
         }
         at = end + 1;
@@ -63,8 +66,9 @@ std::string StagingProblem(const std::string& shown) {
     if (LockNameOf(shown).size() > os::kLongestDosName) {
         return "the lock name " + LockNameOf(shown) + " is longer than the 79 characters of a DOS name";
     }
-    if (folder.size() + os::kStagingNameLength > os::kLongestDosName) {
-        return "the folder " + folder + " is longer than " + Number(int(os::kLongestDosName - os::kStagingNameLength)) +
+    // Where glimlist is given the staging bulletin by a name through the folder (Windows).
+    if (os::ProgramNameHoldsFolder() && folder.size() + kStagingNameLength > os::kLongestDosName) {
+        return "the folder " + folder + " is longer than " + Number(int(os::kLongestDosName - kStagingNameLength)) +
                " characters: a staging name in it would pass the 79 characters of a DOS name";
     }
     return {};
@@ -73,19 +77,19 @@ std::string StagingProblem(const std::string& shown) {
 int RefreshBulletin(const RefreshJob& job) {
     os::NameResolver names;  // the disk as it is now, for this refresh alone
     const std::string shownFile = os::ResolveName(names, job.shown).path;
-    os::Staging staging;
-    if (std::uint16_t error = os::LockBulletin(names, LockNameOf(job.shown), staging)) {
+    Staging staging;
+    if (std::uint16_t error = LockBulletin(names, LockNameOf(job.shown), staging)) {
         if (os::StopAsked()) return Stopped(staging, shownFile);
         os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (" +
                        ErrorText(error, staging.reason) + "): " + shownFile + " is left as it was");
         return 1;
     }
-    if (std::uint16_t error = os::CheckShownWritable(names, job.shown, staging)) {
+    if (std::uint16_t error = CheckShownWritable(names, job.shown, staging)) {
         os::ReportLine("* " + shownFile + " may not be written by this user (" + ErrorText(error, staging.reason) +
                        "): it is left as it is");
         return Finish(staging, error);
     }
-    if (std::uint16_t error = os::CreateStaging(names, job.shown, staging)) {
+    if (std::uint16_t error = CreateStaging(names, job.shown, staging)) {
         os::ReportLine("* Cannot make a staging folder beside " + shownFile + " (" + ErrorText(error, staging.reason) +
                        "): it is left as it was");
         return Finish(staging, 1);
@@ -110,8 +114,8 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, os::StopAsked() ? 128 + os::StopSignal() : status);
     }
     if (os::StopAsked()) return Stopped(staging, shownFile);
-    os::StagedBulletin made;
-    std::uint16_t error = os::InspectStaging(staging, kClosingLineWithEndSize, made);
+    StagedBulletin made;
+    std::uint16_t error = InspectStaging(staging, kClosingLineWithEndSize, made);
     if (error != 0 || !made.ours) {
         os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
                        " is left as it was");
@@ -129,16 +133,8 @@ int RefreshBulletin(const RefreshJob& job) {
                        " is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);
     }
-    // Whoever removed or replaced the lock file meanwhile let another refresh in: this one
-    // waits for it, so that the two put their bulletins in place one after the other.
-    if (std::uint16_t failed = os::KeepLock(staging)) {
-        if (os::StopAsked()) return Stopped(staging, shownFile);
-        os::ReportLine("* Cannot lock " + staging.lockPath + " again (" + ErrorText(failed, staging.reason) +
-                       "): " + shownFile + " is left as it was, " + stagingFile + " is removed");
-        return Finish(staging, 1);
-    }
     std::string note;
-    if (std::uint16_t failed = os::PublishStaging(names, staging, job.shown, note)) {
+    if (std::uint16_t failed = PublishStaging(names, staging, job.shown, note)) {
         os::ReportLine("* " + shownFile + " cannot be replaced (" + ErrorText(failed, staging.reason) +
                        "): it is left as it was, " + stagingFile + " is removed");
         return Finish(staging, 1);

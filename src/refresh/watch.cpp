@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/refresh_seam.h"
+#include "refresh/log_watch.h"
 #include "refresh/refresh.h"
 #include "refresh/upload_log.h"
 
@@ -54,7 +55,7 @@ bool Settle(os::Watch& watch) {
 bool WaitForTheLogToChange(const std::string& logDos, const std::string& seen, std::int64_t until) {
     os::Watch watch;
     os::NameResolver names;
-    os::StartWatch(names, logDos, watch);
+    StartLogWatch(names, logDos, watch);
     bool changed = false;
     // Looked at once the watch is on, so that no change between the run and the watch is lost.
     while (!(changed = LogState(logDos) != seen)) {
@@ -90,21 +91,17 @@ bool AwaitTheRestOfTheRecord(const std::string& logDos, const std::string& seen,
     return true;
 }
 
-// Says what the watch of the log's folder is now, where that is news: set up again (the
-// folder made anew, moved or replaced, or watchable again), on a folder above while the log's
-// folder is missing, or, when nothing can be watched, polled and why.
-void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_t error, std::uint16_t was,
-                 bool first) {
+// Says what the watch of the log's folder is now, where that is news: set up again (see
+// WatchNewsLine), on a folder above while the log's folder is missing, or, when nothing can be
+// watched, polled and why.
+void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_t error, WatchNews news, bool first) {
     if (error != 0) {
         os::ReportLine("* Cannot watch the folder of " + NameOnDisk(logDos) + (first ? "" : " any more") + " (" +
                        ErrorText(error) + "): it is looked at every second instead");
-    } else if (watch.watched != watch.folder) {
-        os::ReportLine("* " + watch.folder + ", the folder of " + NameOnDisk(logDos) + ", is missing: watching " +
-                       watch.watched + " until it is made");
-    } else if (!first) {
-        os::ReportLine("* Watching " + watch.folder + " again" +
-                       (was == 0 ? ": it was made anew, moved or replaced" : ""));
+        return;
     }
+    const std::string line = WatchNewsLine(first ? WatchNews::Restored : news, watch, NameOnDisk(logDos));
+    if (!line.empty() && (!first || watch.watched != watch.folder)) os::ReportLine(line);
 }
 
 // The log's folder removed, made anew, renamed or replaced: the watch follows it, before the
@@ -113,9 +110,8 @@ void ReportWatch(const std::string& logDos, const os::Watch& watch, std::uint16_
 void FollowTheFolder(const std::string& logDos, os::Watch& watch, std::uint16_t& error) {
     os::NameResolver now;
     const std::uint16_t was = error;
-    if (os::FollowWatch(now, logDos, watch, error) && (error == 0 || error != was)) {
-        ReportWatch(logDos, watch, error, was, false);
-    }
+    const WatchNews news = FollowLogWatch(now, logDos, watch, error);
+    if (news != WatchNews::None && (error == 0 || error != was)) ReportWatch(logDos, watch, error, news, false);
 }
 
 }  // namespace
@@ -156,8 +152,8 @@ int WatchAndRefresh(const RefreshJob& job) {
     }
     os::Watch watch;
     os::NameResolver names;
-    std::uint16_t error = os::StartWatch(names, logDos, watch);
-    ReportWatch(logDos, watch, error, 0, true);
+    std::uint16_t error = StartLogWatch(names, logDos, watch);
+    ReportWatch(logDos, watch, error, WatchNews::None, true);
     os::ReportLine("* Watching " + NameOnDisk(logDos) + " for " + NameOnDisk(job.shown));
     bool due = true;
     std::string seen;

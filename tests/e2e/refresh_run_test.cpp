@@ -599,9 +599,9 @@ TEST_F(RefreshRun, AShownBulletinNoOneMayWriteIsLeftAsItIsWith5) {
     fs::permissions(Gen() / "NEWFILES.BBS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     RunResult r = Refresh(Words());
     EXPECT_EQ(r.exitCode, 5) << r.out;
-    const std::string reason = UnderWine() ? "it carries the read-only attribute" : "it is read-only for every user";
-    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " may not be written by this user (error 5: " + reason +
-                                   "): it is left as it is");
+    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") +
+                                   " may not be written by this user (error 5: it is read-only for every user): it is "
+                                   "left as it is");
     EXPECT_EQ(r.out.find(kBanner), std::string::npos) << "glimlist ran: " << r.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "frozen by the sysop\r\n");
     EXPECT_EQ(fs::status(Gen() / "NEWFILES.BBS").permissions(),
@@ -775,6 +775,31 @@ TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemo
     EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
+// Whoever may write the bulletin's folder renames a folder of the service's there to a
+// staging folder's name, with a NEW of its own in it: the refreshes leave it with every file,
+// and name it each time.
+TEST_F(RefreshRun, AServiceFolderRenamedToAStagingNameSurvivesRefreshesWithEveryFile) {
+    const fs::path art = Gen() / "ART00000.$$$";
+    Write("c/BBS/GEN/ART00000.$$$/MENU.ANS", "the service's menu\r\n");
+    Write("c/BBS/GEN/ART00000.$$$/NEW", "the service's news\r\n");
+    const std::string left = "* " + Named("ART00000.$$$") + " is left: it has a staging folder's name, but ";
+    const int refreshes = UnderWine() ? 10 : 100;
+    for (int i = 0; i < refreshes; ++i) {
+        RunResult r = Refresh(Words());
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        ASSERT_NE(r.out.find(left), std::string::npos) << "refresh " << i << ": " << r.out;
+    }
+    EXPECT_EQ(ReadAll(art / "MENU.ANS"), "the service's menu\r\n");
+    EXPECT_EQ(ReadAll(art / "NEW"), "the service's news\r\n");
+    std::set<std::string> inArt;
+    for (const auto& entry : fs::directory_iterator(art)) inArt.insert(entry.path().filename().string());
+    EXPECT_EQ(inArt, (std::set<std::string>{"MENU.ANS", "NEW"}));
+    std::set<std::string> expected = kShownAndLock;
+    expected.insert("ART00000.$$$");
+    EXPECT_EQ(GenFiles(), expected);
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+}
+
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
     const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
     const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');      // 76 characters
@@ -805,10 +830,19 @@ TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns
          named("C:\\BBS\\X1Y2Z3W4.$$$\\NEWS", "lies in a folder named as a staging folder ($$$)")},
         {{"1", longName, "HEADER.TXT"},
          "* the lock name " + longName + ".lck is longer than the 79 characters of a DOS name"},
-        {{"1", longFolder + "NEWS", "HEADER.TXT"},
-         "* the folder " + longFolder +
-             " is longer than 63 characters: a staging name in it would pass the 79 characters of a DOS name"},
     };
+    // Only where glimlist is given the staging bulletin by a name through its folder (Windows)
+    // must that name fit a DOS name; elsewhere the name leads through the folder held open.
+    const std::string tooLong =
+        "* the folder " + longFolder +
+        " is longer than 63 characters: a staging name in it would pass the 79 characters of a DOS name";
+    if (UnderWine()) {
+        cases.push_back({{"1", longFolder + "NEWS", "HEADER.TXT"}, tooLong});
+    } else {
+        RunResult r = Refresh({"1", longFolder + "NEWS", "HEADER.TXT"});
+        EXPECT_NE(r.exitCode, 2) << r.out;
+        EXPECT_EQ(r.out.find(tooLong), std::string::npos) << r.out;
+    }
     // A trailing blank reaches glimlist-refresh.exe only as a separator of its command line.
     if (!UnderWine()) cases.push_back({{"1", "GEN\\NEWS.$$$ . ", "HEADER.TXT"}, named("GEN\\NEWS.$$$ . ", staging)});
     for (const Case& c : cases) {

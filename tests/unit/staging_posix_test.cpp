@@ -1,6 +1,7 @@
 // The lock and the staging folder on POSIX systems, where anyone who may write the bulletin's
-// folder can remove or rename what is in it: a lock file removed while held is taken again,
-// and glimlist's name for the staging bulletin leads into the folder however it is renamed.
+// folder can remove or rename what is in it: a lock file replaced while it was waited for is
+// taken again, and glimlist's name for the staging bulletin leads into the folder however it
+// is renamed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -13,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
-#include "platform/refresh_seam.h"
+#include "refresh/bulletin_lock.h"
+#include "refresh/staging.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -28,29 +31,46 @@ bool Same(std::intptr_t fd, const fs::path& name) {
            a.st_ino == b.st_ino;
 }
 
-TEST(StagingPosix, ALockWhoseFileWasRemovedIsTakenAgainWhereTheNameLeadsNow) {
+// True when a descriptor of this process other than the one given is open on the file.
+bool OpenHereBesides(int besides, const struct stat& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        struct stat st;
+        if (fd != besides && fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+    }
+    return false;
+}
+
+// A lock file that a cleaner removed and another made at its name while a refresh waited for
+// the old one's lock: once it has that lock, the refresh takes the lock of the one there now,
+// so that a refresh that came later and locked the new file cannot run beside it.
+TEST(StagingPosix, ALockFileReplacedWhileItWasWaitedForIsTakenAgainWhereTheNameLeadsNow) {
     ScratchFolder scratch("glimlock-");
     const fs::path lock = scratch.path / "NEWS.lck";
-    const std::string dos = scratch.Dos("NEWS.lck");
-    os::NameResolver names;
-    os::Staging first, second;
-    ASSERT_EQ(os::LockBulletin(names, dos, first), 0) << first.reason;
-    EXPECT_EQ(os::KeepLock(first), 0);
-    EXPECT_TRUE(Same(first.lock, lock)) << "nothing changed: the same lock";
-    ASSERT_EQ(fs::remove(lock), true);
-    // Another refresh finds no lock file, makes one and takes its lock at once.
-    ASSERT_EQ(os::LockBulletin(names, dos, second), 0) << second.reason;
-    EXPECT_TRUE(Same(second.lock, lock));
-    EXPECT_FALSE(Same(first.lock, lock));
-    os::UnlockBulletin(second);
-    // The first finds its lock file gone and takes the lock of the one there now.
-    EXPECT_EQ(os::KeepLock(first), 0) << first.reason;
-    EXPECT_TRUE(Same(first.lock, lock));
+    std::ofstream(lock).close();
+    const int holder = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    struct stat old;
+    ASSERT_EQ(fstat(holder, &old), 0);
+    Staging waiting;
+    std::uint16_t got = 1;
+    std::thread refresh([&] {
+        os::NameResolver names;
+        got = LockBulletin(names, scratch.Dos("NEWS.lck"), waiting);
+    });
+    while (!OpenHereBesides(holder, old)) std::this_thread::yield();
+    ASSERT_TRUE(fs::remove(lock));
+    std::ofstream(lock).close();
+    close(holder);  // the old file's lock let go: the refresh takes it, then finds it replaced
+    refresh.join();
+    EXPECT_EQ(got, 0) << waiting.reason;
+    EXPECT_TRUE(Same(waiting.lock, lock)) << "the lock held is not the file at the name";
     int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock at the name is not held";
     close(other);
-    os::UnlockBulletin(first);
+    UnlockBulletin(waiting);
 }
 
 // On a read-only file system a lock file that is there is locked for reading; a missing one
@@ -74,15 +94,15 @@ TEST(StagingPosix, OnAReadOnlyMountWhatCannotBeWrittenIsRefusedAsAWriteProtected
     for (const Case& c : cases) {
         if (!readOnly) break;
         os::NameResolver names;
-        os::Staging staging;
-        EXPECT_EQ(os::LockBulletin(names, scratch.Dos(c.lock), staging), c.error) << c.lock;
+        Staging staging;
+        EXPECT_EQ(LockBulletin(names, scratch.Dos(c.lock), staging), c.error) << c.lock;
         EXPECT_EQ(staging.reason, c.reason) << c.lock;
-        os::UnlockBulletin(staging);
+        UnlockBulletin(staging);
     }
     if (readOnly) {
         os::NameResolver names;
-        os::Staging staging;
-        EXPECT_EQ(os::CheckShownWritable(names, scratch.Dos("NEWS"), staging), 150);
+        Staging staging;
+        EXPECT_EQ(CheckShownWritable(names, scratch.Dos("NEWS"), staging), 150);
         EXPECT_EQ(staging.reason, std::strerror(EROFS));
     }
     umount2(scratch.path.c_str(), MNT_DETACH);
@@ -92,27 +112,27 @@ TEST(StagingPosix, OnAReadOnlyMountWhatCannotBeWrittenIsRefusedAsAWriteProtected
 TEST(StagingPosix, GlimlistsNameForTheBulletinLeadsIntoTheFolderItselfWhateverItIsRenamedTo) {
     ScratchFolder scratch("glimfold-");
     os::NameResolver names;
-    os::Staging staging;
-    ASSERT_EQ(os::CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
+    Staging staging;
+    ASSERT_EQ(CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
     struct stat st;
-    ASSERT_EQ(stat(staging.folderPath.c_str(), &st), 0);
+    ASSERT_EQ(stat(staging.folder.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(staging.forProgram.rfind("/proc/self/fd/", 0), 0u) << staging.forProgram;
     // Renamed away, and a folder of someone else's at its name: the name still leads to it.
     const fs::path moved = scratch.path / "moved";
-    fs::rename(staging.folderPath, moved);
-    fs::create_directories(staging.folderPath);
+    fs::rename(staging.folder.path, moved);
+    fs::create_directories(staging.folder.path);
     std::ofstream(staging.forProgram, std::ios::binary) << "BULLETIN\r\n";
     EXPECT_TRUE(fs::exists(moved / "NEW"));
-    EXPECT_FALSE(fs::exists(fs::path(staging.folderPath) / "NEW"));
-    os::StagedBulletin made;
-    EXPECT_EQ(os::InspectStaging(staging, 64, made), 0);
+    EXPECT_FALSE(fs::exists(fs::path(staging.folder.path) / "NEW"));
+    StagedBulletin made;
+    EXPECT_EQ(InspectStaging(staging, 64, made), 0);
     EXPECT_TRUE(made.ours);
     EXPECT_EQ(made.size, 10u);
     EXPECT_EQ(made.tail, "BULLETIN\r\n") << "a bulletin shorter than the tail asked for is read whole";
-    os::DiscardStaging(staging);
+    DiscardStaging(staging);
     EXPECT_FALSE(fs::exists(moved / "NEW"));
-    EXPECT_TRUE(fs::is_directory(staging.folderPath)) << "someone else's folder stays";
+    EXPECT_TRUE(fs::is_directory(staging.folder.path)) << "someone else's folder stays";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/refresh_seam.h"
+#include "refresh/bulletin_lock.h"
+#include "refresh/staging.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -17,20 +18,19 @@ namespace fs = std::filesystem;
 TEST(StagingWin32, TheHeldLockFileAndStagingFolderCannotBeRemovedOrRenamed) {
     ScratchFolder scratch("glimhold-");
     os::NameResolver names;
-    os::Staging staging;
-    ASSERT_EQ(os::LockBulletin(names, scratch.Dos("NEWS.lck"), staging), 0) << staging.reason;
-    ASSERT_EQ(os::CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
+    Staging staging;
+    ASSERT_EQ(LockBulletin(names, scratch.Dos("NEWS.lck"), staging), 0) << staging.reason;
+    ASSERT_EQ(CreateStaging(names, scratch.Dos("NEWS"), staging), 0) << staging.reason;
     std::error_code error;
     EXPECT_FALSE(fs::remove(scratch.path / "NEWS.lck", error));
     fs::rename(scratch.path / "NEWS.lck", scratch.path / "OTHER", error);
     EXPECT_TRUE(error) << "the held lock file was renamed";
-    fs::rename(staging.folderPath, scratch.path / "MOVED", error);
+    fs::rename(staging.folder.path, scratch.path / "MOVED", error);
     EXPECT_TRUE(error) << "the held staging folder was renamed";
-    EXPECT_TRUE(fs::is_directory(staging.folderPath));
-    EXPECT_EQ(os::KeepLock(staging), 0) << staging.reason;
-    os::DiscardStaging(staging);
-    os::UnlockBulletin(staging);
-    EXPECT_FALSE(fs::exists(staging.folderPath));
+    EXPECT_TRUE(fs::is_directory(staging.folder.path));
+    DiscardStaging(staging);
+    UnlockBulletin(staging);
+    EXPECT_FALSE(fs::exists(staging.folder.path));
     EXPECT_TRUE(fs::remove(scratch.path / "NEWS.lck", error)) << "let go, it may go";
 }
 

@@ -1,0 +1,57 @@
+// The lock of one bulletin: the lock file opened, waited for in short pauses that a stop cuts
+// short, and taken again where its name no longer leads to the file locked.
+#include "refresh/bulletin_lock.h"
+
+#include <algorithm>
+
+namespace {
+
+// How often the lock is taken again because its name no longer led to the file locked. A
+// lock file that keeps being removed beyond that cannot stop the refresh: it goes on with the
+// lock it has, its bulletin its own either way in its staging folder.
+constexpr int kLockTries = 100;
+// The pauses between tries for a held lock: short at first, for a refresh that ends soon.
+constexpr int kFirstPauseMs = 5;
+constexpr int kLongestPauseMs = 100;
+
+// Waits for the lock of the open lock file; the file is closed unless the lock is taken.
+std::uint16_t WaitForLock(std::intptr_t& fd, Staging& staging) {
+    for (int pause = kFirstPauseMs;; pause = std::min(pause * 2, kLongestPauseMs)) {
+        std::uint16_t error = 0;
+        const os::LockTry tried = os::TryLockFile(fd, error, staging.reason);
+        if (tried == os::LockTry::Taken) return 0;
+        if (tried == os::LockTry::Failed) {
+            os::CloseHandleOf(fd);
+            return error;
+        }
+        if (!os::PauseUnlessStopped(pause)) {
+            os::CloseHandleOf(fd);
+            staging.reason = "asked to stop";
+            return kLockStopped;
+        }
+    }
+}
+
+// Takes the lock at the name until the name still leads to the file locked once it is held.
+std::uint16_t LockAt(const std::string& path, Staging& staging) {
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        std::intptr_t fd = -1;
+        if (std::uint16_t error = os::OpenLockFile(path, fd, staging.reason)) return error;
+        if (std::uint16_t error = WaitForLock(fd, staging)) return error;
+        if (os::StillLeadsTo(path, fd, false) || tries + 1 == kLockTries) {
+            staging.lock = fd;
+            staging.lockPath = path;
+            return 0;
+        }
+        os::CloseHandleOf(fd);  // removed or replaced while it was waited for: the one there now counts
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint16_t LockBulletin(os::NameResolver& names, std::string_view lockDos, Staging& staging) {
+    return LockAt(os::ResolveName(names, lockDos).path, staging);
+}
+
+void UnlockBulletin(Staging& staging) { os::CloseHandleOf(staging.lock); }
