@@ -1,15 +1,19 @@
 // The lock of a bulletin on POSIX systems: flock(2) on a lock file opened without following
-// a link, a name checked to lead still to the file held, the wake pipe for a pause a stop
-// cuts short, and getrandom(2).
+// a link, /proc/locks for who holds it, a name checked to lead still to the file held, the
+// wake pipe for a pause a stop cuts short, and getrandom(2).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "platform/platform_posix.h"
 
@@ -45,6 +49,28 @@ LockTry TryLockFile(std::intptr_t handle, std::uint16_t& error, std::string& rea
     if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::Busy;
     error = FailedWith(reason, errno);
     return LockTry::Failed;
+}
+
+std::string LockHolder(std::intptr_t handle) {
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0) return {};
+    // Each line: number, kind, mode, access, process, major:minor:inode (in hex, hex and
+    // decimal), range.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    while (std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, kind, mode, access, pid, locked;
+        if (!(words >> number >> kind >> mode >> access >> pid >> locked) || kind != "FLOCK") continue;
+        if (locked != file || pid == std::to_string(getpid())) continue;
+        std::string name;
+        std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+        return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    }
+    return {};
 }
 
 bool StillLeadsTo(const std::string& path, std::intptr_t handle, bool folder) {

@@ -41,6 +41,8 @@ LockTry TryLockFile(std::intptr_t handle, std::uint16_t& error, std::string& rea
     return LockTry::Failed;
 }
 
+std::string LockHolder(std::intptr_t) { return {}; }
+
 // Wine gives a handle whose file was renamed after the open the volume serial number 0.
 bool StillLeadsTo(const std::string& path, std::intptr_t handle, bool folder) {
     HANDLE atName = CreateFileW(Wide(path).c_str(), 0, kShareWithAll, nullptr, OPEN_EXISTING, kAsItIs, nullptr);

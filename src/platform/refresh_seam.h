@@ -76,6 +76,10 @@ enum class LockTry { Taken, Busy, Failed };
 // Tries once, without waiting, for the exclusive lock of the file open as handle.
 LockTry TryLockFile(std::intptr_t handle, std::uint16_t& error, std::string& reason);
 
+// Which process holds a lock on the file open as handle, in the sysop's words ("process 42
+// (glimlist-refres)"), or "" where the system cannot tell.
+std::string LockHolder(std::intptr_t handle);
+
 // True when the name still leads, not through a link, to the ordinary file (or, with folder,
 // the folder) open as handle.
 bool StillLeadsTo(const std::string& path, std::intptr_t handle, bool folder);

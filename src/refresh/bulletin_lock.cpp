@@ -1,8 +1,10 @@
 // The lock of one bulletin: the lock file opened, waited for in short pauses that a stop cuts
-// short, and taken again where its name no longer leads to the file locked.
+// short, said once the wait is long and given up at its bound, and taken again where its name
+// no longer leads to the file locked.
 #include "refresh/bulletin_lock.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -13,9 +15,13 @@ constexpr int kLockTries = 100;
 // The pauses between tries for a held lock: short at first, for a refresh that ends soon.
 constexpr int kFirstPauseMs = 5;
 constexpr int kLongestPauseMs = 100;
+constexpr int kMostWaitSeconds = 86400;
 
 // Waits for the lock of the open lock file; the file is closed unless the lock is taken.
-std::uint16_t WaitForLock(std::intptr_t& fd, Staging& staging) {
+std::uint16_t WaitForLock(const std::string& path, std::intptr_t& fd, Staging& staging) {
+    const std::int64_t start = os::SteadyMilliseconds();
+    const std::int64_t bound = std::int64_t{LockWaitSeconds()} * 1000;
+    bool said = false;
     for (int pause = kFirstPauseMs;; pause = std::min(pause * 2, kLongestPauseMs)) {
         std::uint16_t error = 0;
         const os::LockTry tried = os::TryLockFile(fd, error, staging.reason);
@@ -23,6 +29,21 @@ std::uint16_t WaitForLock(std::intptr_t& fd, Staging& staging) {
         if (tried == os::LockTry::Failed) {
             os::CloseHandleOf(fd);
             return error;
+        }
+        const std::int64_t waited = os::SteadyMilliseconds() - start;
+        if (waited >= bound) {
+            const std::string holder = os::LockHolder(fd);
+            os::CloseHandleOf(fd);
+            staging.reason = "it stayed locked for " + std::to_string(LockWaitSeconds()) + " seconds" +
+                             (holder.empty() ? "" : ", by " + holder);
+            return kLockViolation;
+        }
+        if (!said && waited >= kSayWaitingMs) {
+            said = true;
+            const std::string holder = os::LockHolder(fd);
+            os::ReportLine("* Waiting for the lock " + path + (holder.empty() ? "" : ", held by " + holder) +
+                           ": another refresh of this bulletin runs, or something else holds it; given up after " +
+                           std::to_string(LockWaitSeconds()) + " seconds");
         }
         if (!os::PauseUnlessStopped(pause)) {
             os::CloseHandleOf(fd);
@@ -37,7 +58,7 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
     for (int tries = 0; tries < kLockTries; ++tries) {
         std::intptr_t fd = -1;
         if (std::uint16_t error = os::OpenLockFile(path, fd, staging.reason)) return error;
-        if (std::uint16_t error = WaitForLock(fd, staging)) return error;
+        if (std::uint16_t error = WaitForLock(path, fd, staging)) return error;
         if (os::StillLeadsTo(path, fd, false) || tries + 1 == kLockTries) {
             staging.lock = fd;
             staging.lockPath = path;
@@ -49,6 +70,15 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
 }
 
 }  // namespace
+
+int LockWaitSeconds() {
+    const std::string given = os::EnvironmentValue("GLIMLIST_LOCK_WAIT");
+    if (given.empty() || given.size() > 5 || given.find_first_not_of("0123456789") != std::string::npos) {
+        return kLockWaitSeconds;
+    }
+    const int seconds = std::stoi(given);
+    return seconds >= 1 && seconds <= kMostWaitSeconds ? seconds : kLockWaitSeconds;
+}
 
 std::uint16_t LockBulletin(os::NameResolver& names, std::string_view lockDos, Staging& staging) {
     return LockAt(os::ResolveName(names, lockDos).path, staging);

@@ -1,7 +1,9 @@
 // glimlist-refresh on a live host: each node's bulletin is put in place whole and only when
 // this run made it complete, in a staging folder of its own, never through a link; a run
 // that fails or makes nothing changes nothing the callers see; --watch follows the log.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1065,6 +1067,63 @@ TEST_F(RefreshWatch, TheNewDaysBulletinIsMadeWhenTheDateChanges) {
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS").find("OLDDAY.ZIP"), std::string::npos);
     RunResult r = Stop(watch);
     EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+// A lock held by another process (natively a flock of this test's, which the refresh names;
+// under Wine a refresh stopped while its glimlist runs): a one-shot refresh says so once and,
+// its bound shortened through GLIMLIST_LOCK_WAIT, gives up with 1; --watch says so, and
+// refreshes once the lock is let go.
+TEST_F(RefreshStopped, ALockHeldByAnotherIsSaidOnceAndGivenUpAtItsBound) {
+    Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+    int held = -1;
+    Child holder;
+    auto hold = [&] {
+        if (UnderWine()) {
+            fs::remove(root / "running");
+            holder = StartStandIn();
+            return WaitForFile(root / "running", 60);
+        }
+        held = open((Gen() / "NEWFILES.BBS.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        return held >= 0 && flock(held, LOCK_EX) == 0;
+    };
+    auto letGo = [&] {
+        if (UnderWine()) {
+            kill(holder.pid, SIGKILL);
+            Wait(holder, 60);
+        } else {
+            close(held);
+        }
+    };
+    const std::string process = "process " + std::to_string(getpid()) + " (";
+    const std::string waiting =
+        "* Waiting for the lock " + Named("NEWFILES.BBS.lck") + (UnderWine() ? ": another" : ", held by " + process);
+    ASSERT_TRUE(hold());
+    env["GLIMLIST_LOCK_WAIT"] = "5";
+    RunResult once = Refresh(Words());
+    EXPECT_EQ(once.exitCode, 1) << once.out;
+    EXPECT_NE(once.out.find(waiting), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find("given up after 5 seconds"), std::string::npos) << once.out;
+    EXPECT_EQ(once.out.find("* Waiting"), once.out.rfind("* Waiting")) << "said more than once: " << once.out;
+    EXPECT_EQ(LastLine(once.out).rfind("* Cannot lock " + Named("NEWFILES.BBS.lck") +
+                                           " (error 33: it stayed locked for 5 seconds" +
+                                           (UnderWine() ? ")" : ", by " + process),
+                                       0),
+              0u)
+        << once.out;
+    EXPECT_EQ(once.out.find(kBanner), std::string::npos) << "glimlist ran: " << once.out;
+    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n");
+
+    env.erase("GLIMLIST_LOCK_WAIT");
+    Child watch = StartOther(RefreshProgramFile(), {"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, env,
+                             root, root / "watch.txt");
+    EXPECT_TRUE(WaitForText(root / "watch.txt", waiting, std::chrono::seconds(60))) << ReadAll(root / "watch.txt");
+    letGo();
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "GAME.ZIP", std::chrono::seconds(60)))
+        << ReadAll(root / "watch.txt");
+    kill(watch.pid, SIGINT);
+    RunResult r = Wait(watch, 60);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("* Waiting"), r.out.rfind("* Waiting")) << "said more than once: " << r.out;
 }
 
 }  // namespace
