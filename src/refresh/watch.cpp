@@ -26,6 +26,10 @@ constexpr int kPastMidnightMs = 200;
 // host writes in pieces: the refresh waits this long for the rest, and tries for this long in all.
 constexpr int kCutRecordWaitMs = 15000;
 constexpr int kCutRecordTryMs = 60000;
+// A one-shot refresh runs again for a change during its run at most this often in all, and
+// begins no run again after this long.
+constexpr int kMostRunsOnce = 10;
+constexpr std::int64_t kMostRunningMs = 60000;
 // What the refresh says when the time for trying is up.
 constexpr std::string_view kCutRecordTriedOut = "* The upload log has ended inside a record for a minute: no more runs";
 
@@ -122,6 +126,8 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
     os::Watch none;
     int status = 0;
     std::int64_t cutSince = -1;  // when the runs began to find the log ending inside a record
+    const std::int64_t firstRun = os::SteadyMilliseconds();
+    int runs = 0;  // the runs so far
     // Under systemd the path unit does not watch while this runs, so every change meanwhile
     // is this run's to catch; the service's start timeout ends a host that never stops.
     while (!os::StopAsked()) {
@@ -134,6 +140,16 @@ int RefreshWhileTheLogChanges(const RefreshJob& job) {
             cutSince = os::SteadyMilliseconds();
         }
         if (LogState(logDos) != seen && (cutSince < 0 || os::SteadyMilliseconds() - cutSince < kCutRecordTryMs)) {
+            // A log that never stops changing (a flood of uploads) must not keep a one-shot
+            // refresh running: each whole bulletin is put in place, and after the bound the
+            // next change is the next refresh's (or --watch's).
+            if (++runs >= kMostRunsOnce || os::SteadyMilliseconds() - firstRun >= kMostRunningMs) {
+                os::ReportLine("* The upload log kept changing for " + std::to_string(runs) + " runs in " +
+                               std::to_string((os::SteadyMilliseconds() - firstRun) / 1000) +
+                               " seconds: no more runs (at most " + std::to_string(kMostRunsOnce) + " runs or " +
+                               std::to_string(kMostRunningMs / 1000) + " seconds; --watch follows every change)");
+                break;
+            }
             if (!Settle(none)) break;
             os::ReportLine("* The upload log changed during the run: once more");
             continue;

@@ -5,10 +5,11 @@
 
 #include "refresh/refresh.h"
 
-// Refreshes once, and again as long as the node's upload log changed during the run before,
-// or, after a run that found the log ending inside a record, once the host has written to it
-// (within 15 seconds each time and a minute in all); gives the last run's exit status, or
-// 128 + the signal after a stop. Where the log cannot be found, one run.
+// Refreshes once, and again as long as the node's upload log changed during the run before
+// (10 runs or a minute at most), or, after a run that found the log ending inside a record,
+// once the host has written to it (within 15 seconds each time and a minute in all); gives
+// the last run's exit status, or 128 + the signal after a stop. Where the log cannot be
+// found, one run.
 int RefreshWhileTheLogChanges(const RefreshJob& job);
 
 // Refreshes at once, then on every change of the upload log and at each new day; gives 0

@@ -802,6 +802,33 @@ TEST_F(RefreshRun, AServiceFolderRenamedToAStagingNameSurvivesRefreshesWithEvery
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
 }
 
+// A host that appends an upload every millisecond without end, faster than a run: a one-shot
+// refresh puts each whole bulletin in place and ends after its bound, ten runs, with the last
+// one's status.
+TEST_F(RefreshRun, AFloodOfUploadsEndsAOneShotRefreshAfterItsBound) {
+    const fs::path log = C() / "BBS" / "LOGS" / "UPLOAD.DAT";
+    std::atomic<bool> flooding{true};
+    std::thread host([&] {
+        for (int i = 0; flooding; ++i) {
+            AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\F" + std::to_string(100000 + i) + ".ZIP", Today()}}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    RunResult r = Refresh(Words());
+    flooding = false;
+    host.join();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Runs(r.out), 10) << r.out;
+    EXPECT_EQ(LastLine(r.out).rfind("* The upload log kept changing for 10 runs in ", 0), 0u) << r.out;
+    const std::string replaced = "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin";
+    int published = 0;
+    for (std::size_t at = r.out.find(replaced); at != std::string::npos; at = r.out.find(replaced, at + 1)) ++published;
+    EXPECT_EQ(published, 10) << r.out;
+    const std::string shown = ReadAll(Gen() / "NEWFILES.BBS");
+    EXPECT_NE(shown.find("F100000.ZIP"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - ZeroStatsTail().size()), ZeroStatsTail());
+}
+
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
     const std::string syntax = "* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>";
     const std::string longName = "C:\\BBS\\GEN\\" + std::string(65, 'N');      // 76 characters
