@@ -11,6 +11,9 @@
 //                  or the path the descriptor or directory stream was opened with)
 // GLIMFAULT_NTH    the number (from 1) of the call to fail; 0 or unset fails none
 // GLIMFAULT_ERRNO  the errno that call fails with
+// GLIMFAULT_SHORT  "suffix:bytes:count": the first count reads (every one where count is -1)
+//                  of a file whose name ends in suffix move at most bytes, as a read does
+//                  that meets a record the host is writing
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -39,6 +42,9 @@ bool g_armed = false;                        // the call now running is the one 
 int g_trace = -1;                            // trace file descriptor
 std::map<int, std::string>* g_fds;           // open descriptors and their paths
 std::map<const void*, std::string>* g_dirs;  // open directory streams and their paths
+std::string* g_shortSuffix;                  // reads of a file named so are cut short
+long g_shortBytes = 0;                       // to at most this many bytes
+long g_shortLeft = 0;                        // this many more times (-1: always)
 
 const char* const kFiuPoints[] = {
     "posix/io/oc/open",     "posix/io/oc/close",    "posix/io/rw/read",      "posix/io/rw/write",
@@ -93,12 +99,34 @@ __attribute__((constructor)) void StartShim() {
     for (const char* point : kStatPoints) fiu_enable_external(point, 1, nullptr, 0, FailArmedCall);
     g_fds = new std::map<int, std::string>;
     g_dirs = new std::map<const void*, std::string>;
+    g_shortSuffix = new std::string;
+    if (const char* cut = std::getenv("GLIMFAULT_SHORT")) {
+        const std::string spec = cut;
+        const std::size_t first = spec.find(':'), second = spec.rfind(':');
+        if (first != std::string::npos && second > first) {
+            *g_shortSuffix = spec.substr(0, first);
+            g_shortBytes = std::strtol(spec.c_str() + first + 1, nullptr, 10);
+            g_shortLeft = std::strtol(spec.c_str() + second + 1, nullptr, 10);
+        }
+    }
     g_nth = EnvNumber("GLIMFAULT_NTH");
     g_errno = EnvNumber("GLIMFAULT_ERRNO");
     if (const char* trace = std::getenv("GLIMFAULT_TRACE"))
         g_trace =
             static_cast<int>(syscall(SYS_openat, AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     g_ready = true;
+}
+
+// True when this read of the descriptor is one to cut short.
+bool CutShort(int fd) {
+    if (g_shortLeft == 0 || g_shortSuffix == nullptr || g_shortSuffix->empty()) return false;
+    const std::string target = FdTarget(fd);
+    if (target.size() < g_shortSuffix->size() ||
+        target.compare(target.size() - g_shortSuffix->size(), g_shortSuffix->size(), *g_shortSuffix) != 0) {
+        return false;
+    }
+    if (g_shortLeft > 0) --g_shortLeft;
+    return true;
 }
 
 // A wrapped stat call: libfiu's own point decides whether the armed call fails.
@@ -132,6 +160,7 @@ int open(const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
     Count("read", FdTarget(fd));
+    if (CutShort(fd) && size > static_cast<size_t>(g_shortBytes)) size = static_cast<size_t>(g_shortBytes);
     ssize_t n = Next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
     g_armed = false;
     return n;

@@ -532,5 +532,36 @@ TEST_F(ShortTransfers, ReadsAndWritesCutShortChangeNothing) {
     }
 }
 
+// A read of the log that meets a record the host is still writing moves only part of it,
+// and the log, measured after it, holds the whole record: the reader reads again, a few times
+// (the first three cases), and a log whose reads never bring the record ends with 100 rather
+// than reading for ever.
+TEST_F(ShortTransfers, AReadCutInsideARecordIsReadAgainAFewTimes) {
+    if (StaticProgram()) GTEST_SKIP() << "a statically linked glimlist: the shim cannot preload into it";
+    WriteHost({{"C:\\FILES\\GAME.ZIP", Today()}, {"C:\\FILES\\MORE.ZIP", Today()}});
+    RunResult normal = RunWords();
+    ASSERT_EQ(normal.exitCode, 0);
+    const std::string complete = Bulletin();
+    struct Case {
+        const char* cut;  // GLIMFAULT_SHORT: the log's reads cut short
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"UPLOAD.DAT:100:1", 0}, {"UPLOAD.DAT:1:2", 0}, {"UPLOAD.DAT:0:8", 0}, {"UPLOAD.DAT:0:-1", 100}};
+    env["LD_PRELOAD"] = std::string(GLIMFAULT_SHIM) + " " + FIU_POSIX_PRELOAD;
+    for (const Case& c : cases) {
+        fs::remove(root / "BULLETIN.TXT");
+        env["GLIMFAULT_SHORT"] = c.cut;
+        RunResult r = RunWords();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.cut << ": " << r.out;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out, NormalConsole()) << c.cut;
+            EXPECT_EQ(Bulletin(), complete) << c.cut;
+        } else {
+            EXPECT_NE(r.out.find("Runtime error 100 at "), std::string::npos) << c.cut << ": " << r.out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e
