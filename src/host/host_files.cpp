@@ -147,11 +147,10 @@ bool OpenUploadLog(os::NameResolver& names, UploadLog& log, const ShortText& upl
 
 const UploadRecord* NextTodaysUpload(UploadLog& log, const ShortText& todayStamp) {
     while (RecordAhead(log) != nullptr) {
-        // The whole records in the buffer that lie within the size last measured are walked
-        // in memory; the end test and the next read come only after them.
-        std::size_t inBuffer = (log.end - log.begin) / kUploadRecordSize;
-        std::uint64_t inLog = (log.knownSize - log.position + kUploadRecordSize - 1) / kUploadRecordSize;
-        std::size_t count = inLog < inBuffer ? static_cast<std::size_t>(inLog) : inBuffer;
+        // The whole records in the buffer are walked in memory (those the host appended since
+        // the size was measured among them, as a size test before each would find them); the
+        // end test and the next read come only after them.
+        std::size_t count = (log.end - log.begin) / kUploadRecordSize;
         const std::uint8_t* first = log.buffer.data() + log.begin;
         std::size_t i = 0;
         while (i < count && !DatedToday(first + i * kUploadRecordSize, todayStamp)) ++i;
