@@ -97,7 +97,6 @@ Making MakePrivateFolder(const std::string& dir, const std::string& name, HeldFo
         error = FailedWith(reason, made);
         return Making::Failed;
     }
-    bool inUse = false;
     EntryFacts facts;
     folder.parent = dirfd;
     folder.path = NativeNameIn(dir, name);
@@ -111,9 +110,10 @@ Making MakePrivateFolder(const std::string& dir, const std::string& name, HeldFo
         return Making::Failed;
     }
     struct stat st;
-    inUse = fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool inUse = fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0;
     if (fd >= 0 && fstat(fd, &st) == 0) facts = FactsOfStat(st);
-    if (inUse || !facts.ours || facts.mode != 0700 || !StillLeadsTo(folder.path, fd, true)) {
+    // This user's, and nobody else's to enter: another folder put at the name meanwhile is not.
+    if (inUse || !facts.ours || (facts.mode & 077) != 0 || !StillLeadsTo(folder.path, fd, true)) {
         if (fd >= 0) close(fd);
         CloseHandleOf(folder.parent);
         return Making::Taken;
