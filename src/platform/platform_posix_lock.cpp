@@ -24,7 +24,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::string& reason) {
+std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, bool& ordinary, std::string& reason) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
@@ -35,10 +35,10 @@ std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::
     }
     if (fd < 0) return FailedWith(reason, errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ordinary = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ordinary) {
         close(fd);
-        reason = "it is no ordinary file";
-        return kAccessDenied;
+        return 0;
     }
     handle = fd;
     return 0;

@@ -10,7 +10,7 @@
 
 namespace os {
 
-std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::string& reason) {
+std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, bool& ordinary, std::string& reason) {
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     const std::wstring name = Wide(path);
     HANDLE lock =
@@ -21,10 +21,10 @@ std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::
         if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_ACCESS_DENIED);
     }
     if (lock == INVALID_HANDLE_VALUE) return FailedWith(reason, GetLastError());
-    if (GetFileType(lock) != FILE_TYPE_DISK) {
+    ordinary = GetFileType(lock) == FILE_TYPE_DISK;
+    if (!ordinary) {
         CloseHandle(lock);
-        reason = "it is no ordinary file";
-        return kAccessDenied;
+        return 0;
     }
     handle = reinterpret_cast<std::intptr_t>(lock);
     return 0;

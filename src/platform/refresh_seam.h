@@ -67,8 +67,9 @@ std::string NativeNameIn(const std::string& dir, std::string_view name);
 
 // Opens the lock file named path for its lock, creating it when missing, never through a link:
 // for reading where it may not be written (a lock on it holds all the same), kept from being
-// removed or renamed while open where the system can. Anything but an ordinary file gives 5.
-std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, std::string& reason);
+// removed or renamed while open where the system can. Anything but an ordinary file is left
+// closed, with ordinary false.
+std::uint16_t OpenLockFile(const std::string& path, std::intptr_t& handle, bool& ordinary, std::string& reason);
 
 // What one try for a lock gave.
 enum class LockTry { Taken, Busy, Failed };

@@ -57,7 +57,12 @@ std::uint16_t WaitForLock(const std::string& path, std::intptr_t& fd, Staging& s
 std::uint16_t LockAt(const std::string& path, Staging& staging) {
     for (int tries = 0; tries < kLockTries; ++tries) {
         std::intptr_t fd = -1;
-        if (std::uint16_t error = os::OpenLockFile(path, fd, staging.reason)) return error;
+        bool ordinary = true;
+        if (std::uint16_t error = os::OpenLockFile(path, fd, ordinary, staging.reason)) return error;
+        if (!ordinary) {
+            staging.reason = "it is no ordinary file";  // a FIFO or device
+            return os::kAccessDenied;
+        }
         if (std::uint16_t error = WaitForLock(path, fd, staging)) return error;
         if (os::StillLeadsTo(path, fd, false) || tries + 1 == kLockTries) {
             staging.lock = fd;

@@ -642,6 +642,35 @@ TEST_F(RefreshRun, ALockFileThatMayOnlyBeReadStillServes) {
     }
 }
 
+// A lock name that leads to no ordinary file (a folder, a FIFO, which an open could wait on
+// for ever) gives no lock: nothing runs and the shown bulletin stays.
+TEST_F(RefreshRun, ALockNameThatIsNoOrdinaryFileIsRefusedAndNothingRuns) {
+    Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+    const fs::path lock = Gen() / "NEWFILES.BBS.lck";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(lock);
+        c.make(lock);
+        RunResult r = RunOther(RefreshProgramFile(), Words(), env, root, 20);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.out;
+        // A folder is refused by the open itself, for the system's reason.
+        const bool folder = c.what == std::string("a folder");
+        const std::string why = !folder ? "it is no ordinary file" : UnderWine() ? "" : std::strerror(EISDIR);
+        EXPECT_EQ(LastLine(r.out).rfind("* Cannot lock " + Named("NEWFILES.BBS.lck") + " (error 5: " + why, 0), 0u)
+            << c.what << ": " << r.out;
+        EXPECT_EQ(r.out.find(kBanner), std::string::npos) << c.what << ": glimlist ran";
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.what;
+        EXPECT_EQ(GenFiles(), kShownAndLock) << c.what;
+    }
+}
+
 TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {
     if (UnderWine()) GTEST_SKIP() << "a Windows host's bulletin is no POSIX link";
     // /dev/shm is a file system of its own on Linux; where it is the test folder's, no case.
