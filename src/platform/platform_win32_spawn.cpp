@@ -11,10 +11,6 @@ namespace {
 // How long a glimlist that was asked to stop with the refresh may take to end by itself (a
 // Ctrl-C in the console reaches it too); after that it is ended, its staging folder removed.
 constexpr DWORD kStopGraceMs = 2000;
-// How often glimlist is started when its start fails with ERROR_INTERNAL_ERROR: Wine gives
-// that when the new process died setting up its address space, which a second start gets
-// past (1 in some thousands under load); any other failure is final.
-constexpr int kStartTries = 3;
 
 }  // namespace
 
@@ -50,16 +46,14 @@ std::uint16_t StartProgram(const std::string& program, const std::vector<std::st
         }
     }
     PROCESS_INFORMATION child{};
-    int tries = 1;
-    while (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                           &startup, &child)) {
+    if (!CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &child)) {
         DWORD code = GetLastError();
-        if (code == ERROR_INTERNAL_ERROR && tries++ < kStartTries) {
-            ReportLine("* " + program + " did not start (" + SystemText(code) + "): once more");
-            continue;
-        }
         if (job != nullptr) CloseHandle(job);
         process.reason = SystemText(code);
+        // Wine gives it when the new process died setting up its address space, which a
+        // second start gets past (1 in some thousands under load).
+        process.again = code == ERROR_INTERNAL_ERROR;
         return DosErrorOfCode(code);
     }
     // Where the job cannot take it (a system older than Windows 8 running this in a job of its

@@ -27,13 +27,16 @@ struct Process {
     std::intptr_t handle = -1;
     std::intptr_t job = -1;  // on Windows the job that ends it with this program
     std::string reason;      // the system's words for the last failure, for the report
+    bool again = false;      // the start failed for a fault of the moment, which another may get past
 };
 
 // The program file named name (".exe" added on Windows) in the folder of the running program.
 std::string ProgramBeside(std::string_view name);
 
 // Starts the program with the words, sharing this one's environment, console and standard
-// output and error; it ends when this program ends, even by SIGKILL.
+// output and error; it ends when this program ends, even by SIGKILL. A failure that another
+// start may get past (Wine's ERROR_INTERNAL_ERROR, when the new process died setting up its
+// address space under load) sets again.
 std::uint16_t StartProgram(const std::string& program, const std::vector<std::string>& words, Process& process);
 
 // Waits for the program to end and gives its exit code (128 + the signal's number when a

@@ -2,6 +2,8 @@
 // bulletin, the rename over the shown one; and the names that belong to one shown bulletin.
 #include "refresh/refresh.h"
 
+#include <vector>
+
 #include "bulletin/bulletin_format.h"
 #include "platform/refresh_seam.h"
 #include "refresh/bulletin_lock.h"
@@ -12,6 +14,9 @@
 namespace {
 
 constexpr std::string_view kLockSuffix = ".lck";
+// How often glimlist is started when its start fails for a fault of the moment; any other
+// failure is final.
+constexpr int kStartTries = 3;
 std::string Number(int n) { return std::to_string(n); }
 
 // Lets the staging folder and the lock go, and gives the exit status.
@@ -25,6 +30,15 @@ int Finish(Staging& staging, int status) {
 int Stopped(Staging& staging, const std::string& shownFile) {
     os::ReportLine("* Asked to stop: " + shownFile + " is left as it was");
     return Finish(staging, 128 + os::StopSignal());
+}
+
+// Starts glimlist on the words, again where the start failed for a fault of the moment.
+std::uint16_t StartGlimlist(const RefreshJob& job, const std::vector<std::string>& words, os::Process& glimlist) {
+    for (int tries = 1;; ++tries) {
+        const std::uint16_t error = os::StartProgram(job.program, words, glimlist);
+        if (error == 0 || !glimlist.again || tries == kStartTries) return error;
+        os::ReportLine("* " + job.program + " did not start (" + glimlist.reason + "): once more");
+    }
 }
 
 // The name as Windows takes it: trailing dots and blanks dropped.
@@ -97,7 +111,7 @@ int RefreshBulletin(const RefreshJob& job) {
     const std::string stagingFile = staging.path;
     os::Process glimlist;
     if (os::StopAsked()) return Stopped(staging, shownFile);
-    if (std::uint16_t error = os::StartProgram(job.program, {job.node, staging.forProgram, job.header}, glimlist)) {
+    if (std::uint16_t error = StartGlimlist(job, {job.node, staging.forProgram, job.header}, glimlist)) {
         os::ReportLine("* Cannot start " + job.program + " (" + ErrorText(error, glimlist.reason) + "): " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);
