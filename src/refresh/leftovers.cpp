@@ -12,9 +12,10 @@ namespace {
 constexpr int kFolderMode = 0700;
 constexpr int kBulletinMode = 0600;
 
+// Permission bits as a sysop writes them for chmod: 0755.
 std::string Octal(int mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode) & 07777u);
     return text;
 }
 
