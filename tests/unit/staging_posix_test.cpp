@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "fork_probe.h"
 #include "refresh/bulletin_lock.h"
 #include "refresh/staging.h"
 #include "scratch_folder.h"
@@ -31,12 +33,13 @@ bool Same(std::intptr_t fd, const fs::path& name) {
            a.st_ino == b.st_ino;
 }
 
-// True when a descriptor of this process other than the one given is open on the file.
-bool OpenHereBesides(int besides, const struct stat& file) {
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        const int fd = std::stoi(entry.path().filename().string());
+// True when the process has the file open.
+bool HasOpen(pid_t pid, const struct stat& file) {
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+         it.increment(error)) {
         struct stat st;
-        if (fd != besides && fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+        if (stat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
     }
     return false;
 }
@@ -45,6 +48,7 @@ bool OpenHereBesides(int besides, const struct stat& file) {
 // the old one's lock: once it has that lock, the refresh takes the lock of the one there now,
 // so that a refresh that came later and locked the new file cannot run beside it.
 TEST(StagingPosix, ALockFileReplacedWhileItWasWaitedForIsTakenAgainWhereTheNameLeadsNow) {
+    if (!ForkedChildRuns()) GTEST_SKIP() << "a forked child of this process does not run here (qemu-user)";
     ScratchFolder scratch("glimlock-");
     const fs::path lock = scratch.path / "NEWS.lck";
     std::ofstream(lock).close();
@@ -53,24 +57,27 @@ TEST(StagingPosix, ALockFileReplacedWhileItWasWaitedForIsTakenAgainWhereTheNameL
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     struct stat old;
     ASSERT_EQ(fstat(holder, &old), 0);
-    Staging waiting;
-    std::uint16_t got = 1;
-    std::thread refresh([&] {
+    // The refresh, a process of its own: 0 when it holds the lock of the file at the name and
+    // nobody else can take it, 1 when it holds another, 2 when it has none.
+    const pid_t refresh = fork();
+    ASSERT_GE(refresh, 0);
+    if (refresh == 0) {
+        close(holder);  // the lock stays this test's
         os::NameResolver names;
-        got = LockBulletin(names, scratch.Dos("NEWS.lck"), waiting);
-    });
-    while (!OpenHereBesides(holder, old)) std::this_thread::yield();
+        Staging waiting;
+        if (LockBulletin(names, scratch.Dos("NEWS.lck"), waiting) != 0) _exit(2);
+        const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        _exit(Same(waiting.lock, lock) && other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0 ? 0 : 1);
+    }
+    int status = -1;
+    pid_t ended = 0;
+    while (!HasOpen(refresh, old) && (ended = waitpid(refresh, &status, WNOHANG)) == 0) std::this_thread::yield();
+    ASSERT_EQ(ended, 0) << "the refresh ended before it waited for the lock, with status " << status;
     ASSERT_TRUE(fs::remove(lock));
     std::ofstream(lock).close();
     close(holder);  // the old file's lock let go: the refresh takes it, then finds it replaced
-    refresh.join();
-    EXPECT_EQ(got, 0) << waiting.reason;
-    EXPECT_TRUE(Same(waiting.lock, lock)) << "the lock held is not the file at the name";
-    int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock at the name is not held";
-    close(other);
-    UnlockBulletin(waiting);
+    ASSERT_EQ(waitpid(refresh, &status, 0), refresh);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // On a read-only file system a lock file that is there is locked for reading; a missing one
