@@ -5,7 +5,6 @@ namespace {
 
 // The most links followed in a chain, as the kernel's own limit.
 constexpr int kMostLinks = 40;
-constexpr std::uint16_t kTooManyLinks = 5;
 
 }  // namespace
 
@@ -27,5 +26,5 @@ std::uint16_t ShownTarget(os::NameResolver& names, std::string_view shownDos, st
         path = link.target;
     }
     reason = "it leads through more than " + std::to_string(kMostLinks) + " links";
-    return kTooManyLinks;
+    return os::kAccessDenied;
 }
