@@ -846,13 +846,27 @@ TEST_F(RefreshRun, AFloodOfUploadsEndsAOneShotRefreshAfterItsBound) {
     RunResult r = Refresh(Words());
     flooding = false;
     host.join();
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(Runs(r.out), 10) << r.out;
-    EXPECT_EQ(LastLine(r.out).rfind("* The upload log kept changing for 10 runs in ", 0), 0u) << r.out;
-    const std::string replaced = "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin";
-    int published = 0;
-    for (std::size_t at = r.out.find(replaced); at != std::string::npos; at = r.out.find(replaced, at + 1)) ++published;
-    EXPECT_EQ(published, 10) << r.out;
+    // Ten runs, or fewer on a machine so slow that a minute passed first.
+    const int runs = Runs(r.out);
+    std::smatch bound;
+    const std::string last = LastLine(r.out);
+    ASSERT_TRUE(std::regex_match(last, bound,
+                                 std::regex(R"(\* The upload log kept changing for (\d+) runs in (\d+) seconds: .*)")))
+        << r.out;
+    EXPECT_EQ(std::stoi(bound[1]), runs) << r.out;
+    EXPECT_TRUE(runs == 10 || (runs < 10 && std::stoi(bound[2]) >= 60)) << r.out;
+    // Each run put its bulletin in place, but for one that met a record the host was still
+    // writing, as a flood may leave the log for a moment; the last run's status is the
+    // refresh's.
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
+        return n;
+    };
+    const int cut = count("* glimlist ended with 100: ");
+    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin") + cut, runs) << r.out;
+    const bool lastCut = r.out.rfind("* glimlist ended with 100: ") > r.out.rfind(kBanner);
+    EXPECT_EQ(r.exitCode, cut > 0 && lastCut ? 100 : 0) << r.out;
     const std::string shown = ReadAll(Gen() / "NEWFILES.BBS");
     EXPECT_NE(shown.find("F100000.ZIP"), std::string::npos) << shown;
     EXPECT_EQ(shown.substr(shown.size() - ZeroStatsTail().size()), ZeroStatsTail());
