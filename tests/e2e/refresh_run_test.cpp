@@ -1024,6 +1024,38 @@ TEST_F(RefreshWatch, FollowsTheLogsFolderRemovedMovedOrReplaced) {
     }
 }
 
+// More changes in the log's folder during a run than inotify queues (a stand-in for glimlist
+// makes and removes that many files before its first run): the watch says that the queue
+// overflowed, not that the folder was made anew, and an upload after it is still listed.
+TEST_F(RefreshWatch, AnOverflowOfTheSystemsQueueIsNamedAndTheWatchGoesOn) {
+    if (UnderWine()) GTEST_SKIP() << "the glimlist stand-in is a shell script; Windows has no such queue";
+    const long queued = std::stol("0" + ReadAll("/proc/sys/fs/inotify/max_queued_events"));
+    if (queued <= 0 || queued > 1000000) GTEST_SKIP() << "inotify's queue is " << queued << " events here";
+    const fs::path bin = root / "bin", logs = C() / "BBS" / "LOGS";
+    fs::create_directories(bin);
+    fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+    // Each file made and removed is two events.
+    const std::string flooded = (root / "flooded").string();
+    Write("bin/glimlist", "#!/bin/sh\nif [ ! -e '" + flooded + "' ]; then : >'" + flooded + "'; i=0; while [ $i -lt " +
+                              std::to_string(queued / 2 + 100) + " ]; do : >'" + logs.string() +
+                              "'/x$i; i=$((i+1)); done; rm -f '" + logs.string() + "'/x*; fi\nexec \"" + ProgramFile() +
+                              "\" \"$@\"\n");
+    fs::permissions(bin / "glimlist", fs::perms::owner_all);
+    Child watch =
+        StartOther((bin / "glimlist-refresh").string(), {"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"},
+                   env, root, root / "watch.txt");
+    const std::string overflowed = "* Watching " + HostPath(logs) +
+                                   " again: the system's queue of its changes overflowed and lost some, so the "
+                                   "upload log is looked at anew";
+    EXPECT_TRUE(WaitForText(root / "watch.txt", overflowed, std::chrono::seconds(60))) << ReadAll(root / "watch.txt");
+    AppendHostFile(logs / "UPLOAD.DAT", UploadLogBytes({{"C:\\FILES\\AFTER.ZIP", Today()}}));
+    EXPECT_TRUE(WaitForText(Gen() / "NEWFILES.BBS", "AFTER.ZIP", std::chrono::seconds(60)))
+        << ReadAll(root / "watch.txt");
+    RunResult r = Stop(watch);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("made anew, moved or replaced"), std::string::npos) << r.out;
+}
+
 TEST_F(RefreshWatch, WatchesTheFolderAboveWhileTheLogsFolderIsMissing) {
     fs::remove_all(C() / "BBS" / "LOGS");
     Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
