@@ -98,17 +98,10 @@ settled() {
   echo "a node's service still runs after a minute: $(in_container systemctl is-active "${services[@]}" | tr '\n' ' ')"
   return 1
 }
-# Prints a cursor of the container's journal, from which journal_since reads.
-cursor() { in_container journalctl --show-cursor -n 0 -q | sed -n 's/^-- cursor: //p'; }
-# Prints the journal of the unit since the cursor, once journald has written all it was given.
-journal_since() {
-  in_container journalctl --sync
-  in_container journalctl --after-cursor="$1" -u "$2" --no-pager -o cat
-}
 # Prints how many lines of the unit's journal since the cursor hold the text.
 count_since() { grep -c "$3" <<<"$(journal_since "$1" "$2")" || true; }
 settled
-idle=$(cursor)
+idle=$(journal_cursor)
 sleep 30  # the 30 s with no upload that the check is about, not a wait for a result
 for service in "${services[@]}"; do
   starts=$(count_since "${idle}" "${service}" '^Starting ')
@@ -118,7 +111,7 @@ for service in "${services[@]}"; do
 done
 echo "ok: docs/live-host.md sets up nodes 2 and 3 on node 1's log; 30 s without an upload start no service"
 
-uploads=$(cursor)
+uploads=$(journal_cursor)
 for n in 1 2 3 4 5; do
   started=$(date +%s%N)
   in_container glimlist-sample-host --upload "NODES${n}.ZIP" /srv/bbs >/dev/null

@@ -2,8 +2,48 @@
 # [PACKAGE,...] boots one under a real systemd, in_container COMMAND... runs in it and
 # stop_container powers it off; in_root ROOT COMMAND... runs in a root that is not booted,
 # and with_root_mounts ROOT COMMAND... runs a command here that chroots into one itself.
-# As root; this machine need not run systemd.
+# As root; this machine need not run systemd. cached_root keeps a copy of a root that was
+# slow to make; journal_cursor and journal_since read a journal from a point on.
 # shellcheck shell=bash
+
+# Fills ROOT (made if need be) from the copy named KEY that GLIMLIST_ROOT_CACHE
+# (/var/cache/glimlist-roots) holds when it is less than a day old; else runs the command,
+# which makes the root in ROOT, and keeps a copy of what it made under KEY. CI makes a dozen
+# roots of three releases, and unpacking a copy takes seconds where debootstrap takes a minute.
+# ROOT_FROM_COPY names the copy used, or is empty. Usage: cached_root ROOT KEY COMMAND...
+# shellcheck disable=SC2034  # ROOT_FROM_COPY is the caller's
+cached_root() {
+  local root=$1 cached=${GLIMLIST_ROOT_CACHE:-/var/cache/glimlist-roots}/$2.tar
+  shift 2
+  mkdir -p "${root}"
+  ROOT_FROM_COPY=
+  if [[ -n $(find "${cached}" -mmin -1440 2>/dev/null) ]] && tar -xpf "${cached}" -C "${root}"; then
+    ROOT_FROM_COPY=${cached}
+    return 0
+  fi
+  "$@" || return
+  # The copy is written beside its name and renamed, so a root made at the same time never
+  # unpacks half of one; a machine without room for it just makes the next root afresh.
+  if mkdir -p "${cached%/*}" 2>/dev/null && tar -cpf "${cached}.$$" -C "${root}" . 2>/dev/null; then
+    mv "${cached}.$$" "${cached}"
+  else
+    rm -f "${cached}.$$"
+  fi
+}
+
+# Prints a cursor of the journal, from which journal_since reads: the booted container's when
+# there is one, else this system's (as in a script that runs in the container, which is given
+# these functions with "$(declare -f journal_cursor journal_since)").
+journal_cursor() {
+  ${CONTAINER_PID1:+in_container} journalctl --show-cursor -n 0 -q | sed -n 's/^-- cursor: //p'
+}
+
+# Prints the journal of the unit (a pattern: 'glimlist@*') since the cursor, once journald
+# has written all it was given. Usage: journal_since CURSOR UNIT
+journal_since() {
+  ${CONTAINER_PID1:+in_container} journalctl --sync
+  ${CONTAINER_PID1:+in_container} journalctl -q --after-cursor="$1" -u "$2" --no-pager -o cat
+}
 
 # Starts systemd-nspawn booting ROOT in the background (CONTAINER_NSPAWN, its console in
 # ROOT/root/console.log), in cgroups of its own (CONTAINER_CGROUPS): with no unit of its own,

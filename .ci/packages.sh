@@ -22,11 +22,23 @@ GLIMLIST_BUILD_PACKAGES+=(g++ make)
 # Running every suite of `cmake --workflow --preset default`, on top of the build list: the
 # tests' build dependencies (GoogleTest, libfaketime, ansilove, libpng, tmux).
 mapfile -t GLIMLIST_TEST_PACKAGES < <(glimlist_build_depends | awk '$2 == "test" { print $1 }')
+# The Linux targets: the lines of cmake/targets.tsv without its comments, one a line, their
+# columns tab-separated (Debian architecture, archive name, GNU triplet, qemu-user program or
+# "-" for this machine's own, what file(1) says of its programs).
+glimlist_targets() {
+  grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv"
+}
+# Prints one column of the target of the Debian architecture: name (the archive's), triplet,
+# qemu or kind (file(1)'s words); nothing for an architecture that is no target.
+glimlist_target() {
+  glimlist_targets | awk -F '\t' -v arch="$1" -v column="$2" '
+    BEGIN { split("arch name triplet qemu kind", names, " "); for (i in names) at[names[i]] = i }
+    $1 == arch { print $(at[column]) }'
+}
 # The cross builds and their tests under qemu-user (presets armhf, i386, arm64, s390x), on
 # top of the build list: a cross compiler for each target of cmake/targets.tsv, qemu-user,
 # GoogleTest's sources, dpkg-dev.
-mapfile -t GLIMLIST_CROSS_PACKAGES < <(awk -F '\t' '!/^#/ && $4 != "-" { print "g++-" $3 }' \
-                                         "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv")
+mapfile -t GLIMLIST_CROSS_PACKAGES < <(glimlist_targets | awk -F '\t' '$4 != "-" { print "g++-" $3 }')
 GLIMLIST_CROSS_PACKAGES+=(qemu-user googletest dpkg-dev)
 # Making the .deb with dpkg-buildpackage and trying it, on top of the build list: debhelper,
 # dpkg-dev, and man-db for reading the installed pages.
@@ -34,7 +46,7 @@ GLIMLIST_DEB_PACKAGES=(debhelper dpkg-dev man-db)
 
 # Prints the Debian architectures of cmake/targets.tsv that are cross-built, one a line.
 glimlist_cross_architectures() {
-  awk -F '\t' '!/^#/ && $4 != "-" { print $1 }' "$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.tsv"
+  glimlist_targets | awk -F '\t' '$4 != "-" { print $1 }'
 }
 
 # Prints the version of the tree's packages and release files: debian/changelog's last entry
@@ -92,6 +104,22 @@ need_packages() {
   glimlist_apt install "${missing[@]}"
 }
 
+# Prints what dpkg-buildpackage lacks here to make the .deb of this tree, and fails when it
+# lacks anything: this machine's (with its tests), or with an architecture (arm64) a cross
+# .deb's without its tests (-Pnocheck) and the cross compiler. dpkg-checkbuilddeps answers in
+# a tenth of a second, where apt-get build-dep reads every package list for five to ten.
+unmet_build_deps() {
+  local arch=${1:-} unmet status=0
+  command -v dpkg-checkbuilddeps >/dev/null || { echo "dpkg-dev"; return 1; }
+  unmet=$(dpkg-checkbuilddeps ${arch:+-a "${arch}" -P nocheck} "$(dirname "${BASH_SOURCE[0]}")/../debian/control" 2>&1) ||
+    { echo "${unmet##*dependencies: }"; status=1; }
+  if [[ -n ${arch} ]] && ! package_installed "crossbuild-essential-${arch}"; then
+    echo "crossbuild-essential-${arch}"
+    status=1
+  fi
+  return "${status}"
+}
+
 # Installs what dpkg-buildpackage needs to make the .deb of this tree, as apt-get build-dep
 # works it out from debian/control: for this machine, or with an architecture (arm64) for a
 # cross build without tests (-Pnocheck), that architecture's libraries beside this machine's
@@ -101,11 +129,7 @@ need_build_deps() {
   local arch=${1:-} top new=
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   [[ -z ${arch} ]] || grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" || new=yes
-  # Met already: dpkg-checkbuilddeps says so in a tenth of a second, where apt-get build-dep
-  # reads every package list for five to ten, and needs root to find nothing to do.
-  if [[ -z ${new} ]] && command -v dpkg-checkbuilddeps >/dev/null &&
-     dpkg-checkbuilddeps ${arch:+-a "${arch}" -P nocheck} "${top}/debian/control" 2>/dev/null &&
-     { [[ -z ${arch} ]] || package_installed "crossbuild-essential-${arch}"; }; then
+  if [[ -z ${new} ]] && unmet_build_deps ${arch:+"${arch}"} >/dev/null; then
     return 0
   fi
   if ((EUID != 0)); then

@@ -53,11 +53,11 @@ SCRIPT
 in_container bash -euo pipefail /root/remove.sh
 # An upload after the removal: nothing may start, so nothing fails. A failure shows at once
 # (the path unit would start the service within milliseconds); watched for 3 s.
-cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n 's/^-- cursor: //p')
+cursor=$(journal_cursor)
 "${benchhost}" --append "${root}/srv/bbs/c/BBS/LOGS/UPLOAD.DAT" LATE 1 >/dev/null
 for _ in $(seq 30); do
   failed=$(in_container systemctl list-units --failed --no-legend --plain)
-  started=$(in_container journalctl -q --no-pager -o cat -u 'glimlist@*' --after-cursor="${cursor}")
+  started=$(journal_since "${cursor}" 'glimlist@*')
   [[ -z ${failed} && -z ${started} ]] ||
     { echo "an upload after apt-get remove started something:"; echo "${failed}"; echo "${started}"; exit 1; }
   sleep 0.1

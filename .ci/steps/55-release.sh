@@ -73,7 +73,7 @@ for arch in "$(dpkg --print-architecture)" "${cross[@]}"; do
   done
   for program in glimlist glimview; do
     kind=$(file -b "${work}/deb-${arch}/usr/bin/${program}")
-    [[ ${kind} == *"$(awk -F '\t' -v arch="${arch}" '$1 == arch { print $5 }' cmake/targets.tsv)"* ]] ||
+    [[ ${kind} == *"$(glimlist_target "${arch}" kind)"* ]] ||
       { echo "${program} in ${deb} is ${kind}"; exit 1; }
   done
   # glimview opens libansilove when --png asks for it and looks up its functions by name
@@ -115,7 +115,7 @@ while IFS=$'\t' read -r arch name _ _ kind_of; do
     fi
   done
   echo "${archive}: ${kind%%,*}, its four programs statically linked, with their manuals, LICENSE and README.md"
-done < <(grep -v '^#' cmake/targets.tsv)
+done < <(glimlist_targets)
 
 # Each .zip's README block word for word under Wine, with the sample host maker of this
 # machine's archive: the x86-64 one in step 20's Wine prefix, the 32-bit one in step 21's
@@ -155,7 +155,7 @@ while IFS=$'\t' read -r arch _ _ qemu _; do
       "${suite}" --gtest_brief=1 >>"${work}/suite-${arch}" 2>&1 &
   fi
   runs+=("${arch}:$!")
-done < <(grep -v '^#' cmake/targets.tsv)
+done < <(glimlist_targets)
 failed=0
 for run in "${runs[@]}"; do
   status=0
@@ -175,7 +175,7 @@ while IFS=$'\t' read -r arch name _ qemu _; do
   else
     bash .ci/check-archive-readme.sh "${archive}" - "$(command -v "${qemu}")"
   fi
-done < <(grep -v '^#' cmake/targets.tsv)
+done < <(glimlist_targets)
 
 echo "release files, in release/:"
 cat release/SHA256SUMS

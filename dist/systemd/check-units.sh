@@ -38,7 +38,7 @@ shown="${root}/srv/bbs/c/BBS/GEN/NEWFILES.BBS"
 shown2="${root}/srv/bbs/c/BBS/GEN/NEWFILES.2"
 
 # shellcheck disable=SC2016 # the container's bash expands it
-in_container bash -euo pipefail -c '
+in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
   dpkg -i /root/glimlist.deb >/dev/null
   useradd --system --create-home --home-dir /home/bbs bbs
   chown -R bbs: /srv/bbs
@@ -72,10 +72,9 @@ in_container bash -euo pipefail -c '
   # the group of a file, which the journal says, and with Group= in the drop-in the group stays.
   groupadd --system callers
   chgrp callers "${bulletin}"
-  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  cursor=$(journal_cursor)
   systemctl start glimlist@1.service
-  journalctl --sync
-  grep -q "Group=callers" <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat)" ||
+  grep -q "Group=callers" <<<"$(journal_since "${cursor}" glimlist@1)" ||
     { echo "no word in the journal of the group the bulletin lost:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
   mkdir -p /etc/systemd/system/glimlist@1.service.d
   printf "[Service]\nGroup=callers\n" >/etc/systemd/system/glimlist@1.service.d/group.conf
@@ -152,13 +151,12 @@ cp "${log}" "${root}/root/upload.dat"
 cp "${shown}" "${root}/root/shown.bbs"
 truncate -s -50 "${log}"
 # shellcheck disable=SC2016 # the container's bash expands it
-in_container bash -euo pipefail -c '
-  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
+  cursor=$(journal_cursor)
   if systemctl start glimlist@1.service 2>/dev/null; then
     echo "glimlist@1.service ran on a cut log"; exit 1
   fi
-  journalctl --sync
-  grep -q "Runtime error 100 at " <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1 --no-pager -o cat)" ||
+  grep -q "Runtime error 100 at " <<<"$(journal_since "${cursor}" glimlist@1)" ||
     { echo "no runtime error 100 in the journal:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
 '
 cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
@@ -174,7 +172,7 @@ in_container bash -euo pipefail -c '
   systemctl daemon-reload
   systemctl start glimlist@1.timer glimlist@2.timer
 '
-cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+cursor=$(journal_cursor)
 reads=0 bad=0
 started=${SECONDS}
 while ((SECONDS - started < 20)); do
@@ -196,8 +194,7 @@ in_container bash -euo pipefail -c '
   echo "a refresh still runs a minute after the timers stopped"; exit 1
 '
 for node in 1 2; do
-  runs=$(in_container journalctl --after-cursor="${cursor}" -u "glimlist@${node}.service" --no-pager -o cat |
-    grep -c "is replaced by the new bulletin" || true)
+  runs=$(grep -c "is replaced by the new bulletin" <<<"$(journal_since "${cursor}" "glimlist@${node}.service")" || true)
   ((runs >= 2)) || { echo "node ${node}'s timer made ${runs} bulletins in 20 s"; exit 1; }
   ! in_container systemctl is-failed -q "glimlist@${node}.service" || { echo "glimlist@${node}.service failed:"; journal_of "glimlist@${node}.service"; exit 1; }
 done
@@ -228,7 +225,7 @@ done
 echo "an upload is in the shown bulletin after $((($(date +%s%N) - started) / 1000000)) ms"
 
 # 1,000 uploads in a second: a few runs, the path unit still waiting, every upload listed.
-cursor=$(in_container journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+cursor=$(journal_cursor)
 "${benchhost}" --append "${log}" BURST 1000 1000
 for _ in $(seq 300); do
   lists BURST1000.ZIP && [[ $(in_container systemctl is-active glimlist@1.service || true) == inactive ]] && break
@@ -240,16 +237,16 @@ listed=$(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u | wc -l)
 if ((listed != 1000)); then
   echo "the shown bulletin lists ${listed} of the 1,000 uploads of a burst; not listed:" \
     "$(comm -13 <(grep -aoE 'BURST[0-9]{4}\.ZIP' "${shown}" | sort -u) <(printf 'BURST%04d.ZIP\n' $(seq 1000)) | sed -n '1,25p' | tr '\n' ' ')"
-  in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | tail -n 40
+  journal_since "${cursor}" glimlist@1.service | tail -n 40
   exit 1
 fi
-journal=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
+journal=$(journal_since "${cursor}" glimlist@1.service)
 starts=$(grep -c "^Finished" <<<"${journal}" || true)
 echo "1,000 uploads in a second: $(grep -c "Creating glimmerlog bulletin" <<<"${journal}") runs in" \
   "${starts} starts of the service, all of them listed"
 # A glimlist run only reads the log, raising no write event: that must not start it again.
 sleep 2
-again=$(in_container journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat | grep -c "^Finished" || true)
+again=$(grep -c "^Finished" <<<"$(journal_since "${cursor}" glimlist@1.service)" || true)
 ((again == starts)) || { echo "glimlist@1.service keeps starting with no upload: ${starts}, then ${again} starts"; exit 1; }
 
 # shellcheck disable=SC2016 # the container's bash expands it
