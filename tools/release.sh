@@ -56,7 +56,7 @@ commit=$(git rev-parse HEAD)
 
 # The file a part makes, by its name in OUTDIR.
 file_of() {
-  local arch name
+  local arch
   case $1 in
     source) echo "glimlist-${version}.tar.gz" ;;
     deb) echo "glimlist_${version}_${native}.deb" ;;
@@ -64,8 +64,7 @@ file_of() {
     package | package-*)
       arch=${1#package}
       arch=${arch#-}
-      name=$(awk -F '\t' -v arch="${arch:-${native}}" '$1 == arch { print $2 }' cmake/targets.tsv)
-      echo "glimlist-${version}-linux-${name}.tar.gz"
+      echo "glimlist-${version}-linux-$(glimlist_target "${arch:-${native}}" name).tar.gz"
       ;;
     windows-package) echo "glimlist-${version}-windows-x86_64.zip" ;;
     windows-x86-package) echo "glimlist-${version}-windows-x86.zip" ;;
@@ -73,66 +72,71 @@ file_of() {
 }
 
 # ---- What the parts need, all checked before anything is built --------------------------
-missing=()    # Debian packages
-problems=()   # anything else, said in words
+missing=()    # Debian packages, of every part
+lacking=()    # each part that misses something: "PART: what it misses"
 in_a_root=()  # cross .debs built in a root of this machine's release
+part_missing=() part_problems=()
+# Notes the Debian packages of the given ones that are not installed, for the part at hand.
 need() {
   local p
   for p in "$@"; do
-    package_installed "${p}" || [[ " ${missing[*]} " == *" ${p} "* ]] || missing+=("${p}")
+    package_installed "${p}" || part_missing+=("${p}")
   done
 }
-triplet_of() { awk -F '\t' -v arch="$1" '$1 == arch { print $3 }' cmake/targets.tsv; }
-need git tar gzip
+no_such_part() { echo "no such part: $1${2:+ (cmake/targets.tsv has no $2)}" >&2; exit 2; }
 for part in "${parts[@]}"; do
+  part_missing=() part_problems=()
+  [[ ${part} == sums ]] || need git tar  # each is made from the commit's files
   case ${part} in
-    source | sums) ;;
+    source) need gzip ;;
+    sums) ;;
     deb)
       need "${GLIMLIST_DEB_PACKAGES[@]}"
-      unmet=$(dpkg-checkbuilddeps debian/control 2>&1) ||
-        problems+=("the .deb's build dependencies: ${unmet##*dependencies: } (apt-get build-dep ${PWD})")
+      unmet=$(unmet_build_deps) || part_problems+=("its build dependencies, ${unmet//$'\n'/, } (apt-get build-dep ${PWD})")
       ;;
     deb-*)
       arch=${part#deb-}
-      [[ -n $(triplet_of "${arch}") ]] || { echo "no such part: ${part} (cmake/targets.tsv has no ${arch})" >&2; exit 2; }
+      [[ -n $(glimlist_target "${arch}" triplet) ]] || no_such_part "${part}" "${arch}"
       need "${GLIMLIST_DEB_PACKAGES[@]}"
-      if dpkg-checkbuilddeps -a "${arch}" -P nocheck debian/control >/dev/null 2>&1 &&
-         package_installed "crossbuild-essential-${arch}"; then
-        continue
-      fi
-      # Installable here when apt-get, asked to pretend, finds a way; else built in a root.
-      if grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" &&
+      # Not met, and installable here when apt-get, asked to pretend, finds a way; else built
+      # in a root.
+      if unmet_build_deps "${arch}" >/dev/null; then
+        :
+      elif grep -qx "${arch}" <<<"$(dpkg --print-foreign-architectures)" &&
          apt-get -s -qq build-dep "-a${arch}" -Pnocheck "${PWD}" >/dev/null 2>&1; then
-        problems+=("the build dependencies of the ${arch} .deb (apt-get build-dep -a${arch} -Pnocheck ${PWD};
-    apt-get install crossbuild-essential-${arch})")
+        part_problems+=("its build dependencies (apt-get build-dep -a${arch} -Pnocheck ${PWD};
+      apt-get install crossbuild-essential-${arch})")
       elif ((EUID == 0)); then
         in_a_root+=("${arch}")
         need debootstrap util-linux
       else
-        problems+=("the build dependencies of the ${arch} .deb do not install beside this machine's: run as root,
-    which builds it in a Debian root (needs debootstrap)")
+        part_problems+=("its build dependencies, which do not install beside this machine's: run as root,
+      which builds it in a Debian root (needs debootstrap)")
       fi
       ;;
     package | package-*)
       need "${GLIMLIST_BUILD_PACKAGES[@]}"
       if [[ ${part} == package-* ]]; then
-        triplet=$(triplet_of "${part#package-}")
-        [[ -n ${triplet} ]] || { echo "no such part: ${part} (cmake/targets.tsv has no ${part#package-})" >&2; exit 2; }
+        triplet=$(glimlist_target "${part#package-}" triplet)
+        [[ -n ${triplet} ]] || no_such_part "${part}" "${part#package-}"
         need "g++-${triplet}"
       fi
       ;;
     windows-package) need cmake make groff-base zip mingw-w64 g++-mingw-w64-x86-64-posix ;;
     windows-x86-package) need cmake make groff-base zip mingw-w64 g++-mingw-w64-i686-posix ;;
-    *)
-      echo "no such part: ${part}" >&2
-      exit 2
-      ;;
+    *) no_such_part "${part}" ;;
   esac
+  ((${#part_missing[@]} || ${#part_problems[@]})) || continue
+  what=("${part_missing[@]}" "${part_problems[@]}")
+  lacking+=("${part}: $(printf '%s, ' "${what[@]}" | sed 's/, $//')")
+  for p in "${part_missing[@]}"; do
+    [[ " ${missing[*]} " == *" ${p} "* ]] || missing+=("${p}")
+  done
 done
-if ((${#missing[@]} || ${#problems[@]})); then
-  echo "tools/release.sh cannot make ${parts[*]} on this machine; it needs:" >&2
-  ((${#missing[@]} == 0)) || echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
-  for problem in "${problems[@]}"; do echo "  ${problem}" >&2; done
+if ((${#lacking[@]})); then
+  echo "tools/release.sh cannot make ${#lacking[@]} of its ${#parts[@]} parts on this machine; each needs:" >&2
+  printf '  %s\n' "${lacking[@]}" >&2
+  ((${#missing[@]} == 0)) || echo "  (apt-get install --no-install-recommends ${missing[*]})" >&2
   exit 1
 fi
 
@@ -172,39 +176,56 @@ keep() {
   made+=("${1##*/}")
   echo "${1##*/}"
 }
-# Runs the command with its output in the log, shown only when it fails.
+# Runs the command with its output in the log, shown only when it fails. What it is at shows
+# as it goes, a line each, after the part's name: debhelper's steps that configure, build,
+# test, install and pack, each tenth of a build's progress, each package apt-get or debootstrap sets up.
 quietly() {
-  "$@" >"${log}" 2>&1 || { tail -n 40 "${log}"; echo "failed: $*" >&2; exit 1; }
+  local status=0
+  "$@" 2>&1 | tee "${log}" | show_progress || status=$?
+  ((status == 0)) || { tail -n 40 "${log}"; echo "failed: $*" >&2; exit 1; }
+}
+# The progress lines of a build's output (it reads all of it, as a pipeline's reader must).
+show_progress() {
+  # shellcheck disable=SC2016  # awk's own $ fields
+  awk -v part="${part}" '
+    function say(what) { print "  " part ": " what; fflush() }
+    /^   (dh_auto_[a-z]+|dh_builddeb)( |$)/ { say($1); next }
+    /^   debian\/rules override_dh_auto_[a-z]+$/ { say(substr($2, 10)); next }
+    match($0, /^\[ *[0-9]+%\]/) {
+      percent = substr($0, 2, RLENGTH - 3) + 0
+      if (percent >= shown + 10 || (percent == 100 && shown < 100)) { shown = percent - percent % 10; say("built " percent "%") }
+      next
+    }
+    /^Setting up / { say("apt-get: " $0); next }
+    /^CPack: Create package using/ { say("cpack: " substr($0, 8)); next }'
 }
 # A root of this machine's Debian release with the build dependencies of the architecture's
 # .deb, for a cross .deb that cannot be built here. It is kept, a day at most and for this
-# debian/control, beside .ci/debian-root.sh's copies (GLIMLIST_ROOT_CACHE): installing them
-# takes half a minute, unpacking a copy seconds.
+# debian/control, beside .ci/debian-root.sh's copies (cached_root): installing them takes
+# half a minute, unpacking a copy seconds.
 root_for_deb() {
-  local arch=$1 codename cached
+  local arch=$1 codename
   root="${work}/root-${arch}"
   # shellcheck source=.ci/container.sh
   source .ci/container.sh
   codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
-  cached=${GLIMLIST_ROOT_CACHE:-/var/cache/glimlist-roots}/${codename}-build-deps-${arch}-$(md5sum <debian/control | cut -c 1-12).tar
-  mkdir -p "${root}"
-  if [[ -n $(find "${cached}" -mmin -1440 2>/dev/null) ]] && tar -xpf "${cached}" -C "${root}"; then
-    return 0
-  fi
+  cached_root "${root}" "${codename}-build-deps-${arch}-$(md5sum <debian/control | cut -c 1-12)" make_root_for_deb "${arch}" "${codename}"
+  [[ -z ${ROOT_FROM_COPY} ]] || echo "  ${part}: the root of Debian ${codename} with the build dependencies, from ${ROOT_FROM_COPY}"
+}
+# Makes root_for_deb's root: debootstrap, then the build dependencies installed in it.
+make_root_for_deb() {
+  local arch=$1 codename=$2
+  echo "  ${part}: making a root of Debian ${codename}"
   quietly bash .ci/debian-root.sh "${codename}" "${root}"
   cp /etc/resolv.conf "${root}/etc/resolv.conf"
   unpack "${root}/build"
+  echo "  ${part}: installing the build dependencies for ${arch} in it"
+  # Not -qq: apt-get's "Setting up" lines are the progress shown.
   # shellcheck disable=SC2016  # expanded in the root
   quietly in_root "${root}" sh -c 'cd "/build/glimlist-$2" && dpkg --add-architecture "$1" && apt-get -qq update &&
-    apt-get -qq -y --no-install-recommends build-dep "-a$1" -Pnocheck ./ &&
-    apt-get -qq -y --no-install-recommends install "crossbuild-essential-$1" && apt-get clean' sh "${arch}" "${version}"
+    apt-get -q -y --no-install-recommends build-dep "-a$1" -Pnocheck ./ &&
+    apt-get -q -y --no-install-recommends install "crossbuild-essential-$1" && apt-get clean' sh "${arch}" "${version}"
   rm -rf "${root}/build"
-  # Written beside its name and renamed, as debian-root.sh writes its copies.
-  if tar -cpf "${cached}.$$" -C "${root}" . 2>/dev/null; then
-    mv "${cached}.$$" "${cached}"
-  else
-    rm -f "${cached}.$$"
-  fi
 }
 
 for part in "${parts[@]}"; do
