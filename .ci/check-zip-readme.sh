@@ -5,19 +5,18 @@
 # its DOS name. SAMPLE_HOST is this machine's glimlist-sample-host.
 #   .ci/check-zip-readme.sh ZIP SAMPLE_HOST [WINEPREFIX]
 # Without a prefix, one of its own is made (Wine's first start, some twenty seconds);
-# a prefix given is left as it was found.
+# a prefix given is left as it was found. Wine runs through tools/wine-run.sh, which makes a
+# missing prefix and starts Wine so that its services hold none of the check's output open.
 set -euo pipefail
 zip=$(realpath "$1")
 sample_host=$(realpath "$2")
+wine_run=$(realpath "$(dirname "$0")/../tools/wine-run.sh")
 work=$(mktemp -d)
-export WINEPREFIX=${3:-${work}/prefix} WINEDEBUG=-all DISPLAY=
+export WINEPREFIX=${3:-${work}/prefix}
 [[ ${WINEPREFIX} == /* ]] || WINEPREFIX=${PWD}/${WINEPREFIX}  # Wine takes no relative prefix
 drive_c=${WINEPREFIX}/drive_c
 trap 'rm -rf "${work}"' EXIT
-if [[ ! -d ${drive_c} ]]; then
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-fi
+"${wine_run}" cmd /c exit
 [[ ! -e ${drive_c}/glimlist && ! -e ${WINEPREFIX}/dosdevices/d: ]] ||
   { echo "${WINEPREFIX} has a C:\\glimlist or a drive D: already"; exit 1; }
 # Only what this check puts in the prefix goes at its end: a prefix refused above is left whole.
@@ -35,7 +34,7 @@ block=$(unzip -p "${zip}" '*/README.md' | sed -n '/^## Running it/,/^## /{s/^   
 [[ ${block} == *glimview.exe* ]] || { echo "${zip##*/}: its README's Running it has no glimview line"; exit 1; }
 mapfile -t lines <<<"${block}"
 printf '%s\r\n' "@echo off" "${lines[@]}" >"${drive_c}/readme.bat"
-shown=$(wine cmd /c 'C:\readme.bat' 2>&1) || { echo "${zip##*/}: its README's block failed under Wine:"; echo "${shown}"; exit 1; }
+shown=$("${wine_run}" cmd /c 'C:\readme.bat' 2>&1) || { echo "${zip##*/}: its README's block failed under Wine:"; echo "${shown}"; exit 1; }
 [[ ${shown} == *"Creating glimmerlog bulletin...Done"*"╔"*"Today Stats"* ]] ||
   { echo "${zip##*/}: its README's block showed under Wine:"; echo "${shown}"; exit 1; }
 echo "${zip##*/}: its README's Running it works under $(wine --version)"
