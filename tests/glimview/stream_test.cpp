@@ -2,6 +2,7 @@
 // as from the whole line, code page 437 from the table, and the picture's screen edges.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -63,15 +64,30 @@ TEST(GlimviewLineReader, LongLinesComeInPieces) {
     for (const auto& c : cases) EXPECT_EQ(PiecesOf(c.bytes), c.pieces) << c.name;
 }
 
-// A read that fails says why: a folder read as a file.
+// A read that fails says why, on every system: a file open for writing only, and a folder read
+// as a file where the system opens one (Windows refuses to).
 TEST(GlimviewLineReader, AFailedReadGivesTheSystemsReason) {
-    std::FILE* folder = std::fopen("/", "rb");
-    if (folder == nullptr) GTEST_SKIP() << "this system opens no folder as a file";
-    LineReader reader = ReadLinesOf(folder);
-    std::string_view piece, lineEnd;
-    EXPECT_FALSE(NextPiece(reader, piece, lineEnd));
-    EXPECT_EQ(reader.error, EISDIR);
-    std::fclose(folder);
+    const std::string writeOnly = testing::TempDir() + "glimview-write-only.txt";
+    const struct {
+        const char* name;
+        std::FILE* file;
+        int error;
+    } cases[] = {
+        {"a file open for writing only", std::fopen(writeOnly.c_str(), "wb"), EBADF},
+        {"a folder", std::fopen("/", "rb"), EISDIR},
+    };
+    for (const auto& c : cases) {
+        if (c.file == nullptr) {
+            EXPECT_STREQ(c.name, "a folder") << "cannot open " << c.name;
+            continue;
+        }
+        LineReader reader = ReadLinesOf(c.file);
+        std::string_view piece, lineEnd;
+        EXPECT_FALSE(NextPiece(reader, piece, lineEnd)) << c.name;
+        EXPECT_EQ(reader.error, c.error) << c.name;
+        std::fclose(c.file);
+    }
+    std::remove(writeOnly.c_str());
 }
 
 // Every output shows a line cut into two pieces anywhere, in a colour code, a sequence or a
