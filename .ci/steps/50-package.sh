@@ -1,12 +1,13 @@
 # The .deb: the release's, made by tools/release.sh into release/ (where step 55 takes it) with
 # the source package and the .changes beside it in build-deb/ (without its tests, which step
 # 60 runs in dpkg-buildpackage in a minimal Debian 12 root),
-# its fields and files looked into, installed and tried (glimlist, glimview, man glimlist,
-# the units under a real systemd), removed on a host set up as the
-# README says; the README's Running on a schedule and Uninstalling sections under a real
+# its fields and files looked into, installed here (its programs in /usr/bin, fortified; the
+# units loaded and scored), its units at work under a real systemd, removed on a host set up as
+# the README says; the README's Running on a schedule and Uninstalling sections under a real
 # systemd, with docs/live-host.md's nodes 2 and 3 between them; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
-# (debian/tests) against the installed .deb in a fresh minimal root of each release. The
-# other release files are step 55's.
+# (debian/tests: the programs on the sample host, the man pages) against the installed .deb in
+# a fresh minimal root of each release, the one run of those checks. The other release files
+# are step 55's.
 # shellcheck shell=bash
 set -euo pipefail
 source .ci/lib.sh
@@ -16,8 +17,7 @@ source .ci/container.sh
 need_build_deps
 need_packages "${GLIMLIST_DEB_PACKAGES[@]}" file systemd debootstrap systemd-container lintian autopkgtest git
 export CMAKE_BUILD_PARALLEL_LEVEL="${JOBS}"
-# The man pages render cleanly and keep up with the program's failure sites and messages.
-bash man/check-man-pages.sh man src
+# The man pages' check against the sources is step 10's (CTest's man_pages).
 
 # The source and the binaries in one .changes, built from the commit.
 version=$(glimlist_version)
@@ -57,6 +57,51 @@ for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz
 done
 [[ -n $(find "${unpacked}" -name 'glimlist@.service' -path '*/systemd/system/*') ]] || { echo "${deb} has no glimlist@.service"; exit 1; }
 
+# Debian's checks, lintian and autopkgtest, each in roots of its own: they run beside the checks
+# on this machine and in containers below, which mostly wait (on timers, on an upload), and are
+# shown when both are done.
+debian_checks() {
+  # Informational tags are shown, not failed on; the package needs no lintian overrides.
+  echo "--- lintian $(lintian --version | cut -d ' ' -f 2), Debian $(cat /etc/debian_version)"
+  timed lintian --fail-on error,warning --display-info "${changes}"
+  # Debian 13's lintian, in a minimal trixie root with the build's files.
+  root13="${checks}/trixie"
+  timed bash .ci/debian-root.sh trixie "${root13}"
+  cp /etc/resolv.conf "${root13}/etc/resolv.conf"
+  timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
+  mkdir "${root13}/build"
+  cp build-deb/glimlist*_"${version}"* "${root13}/build/"
+  echo "--- lintian $(in_root "${root13}" lintian --version | cut -d ' ' -f 2), Debian $(cat "${root13}/etc/debian_version")"
+  timed in_root "${root13}" lintian --fail-on error,warning --display-info "/build/${changes##*/}"
+  rm -rf "${root13}"
+
+  # autopkgtest against the installed .deb (this machine's Debian 12 build, on Debian 13 too), in
+  # a fresh root of each release with its own /proc.
+  for suite in bookworm trixie; do
+    root="${checks}/${suite}"
+    timed bash .ci/debian-root.sh "${suite}" "${root}"
+    cp /etc/resolv.conf "${root}/etc/resolv.conf"
+    echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
+    # Exit status 2: a test skipped, as units is where no machine of its own can boot a container.
+    status=0
+    timed with_root_mounts "${root}" autopkgtest --no-built-binaries --summary-file="${checks}/summary" \
+      "$(realpath "${deb}")" "$(realpath "build-deb/glimlist_${version}.dsc")" -- chroot "${root}" \
+      >"${checks}/autopkgtest.log" 2>&1 || status=$?
+    summary=$(cat "${checks}/summary" 2>/dev/null || true)
+    echo "${summary}"
+    if ((status != 0 && status != 2)) || ! grep -qE '^programs +PASS' <<<"${summary}" ||
+       ! grep -qE '^man-pages +PASS' <<<"${summary}" || ! grep -qE '^units +(PASS|SKIP)' <<<"${summary}"; then
+      tail -n 60 "${checks}/autopkgtest.log"
+      echo "autopkgtest in Debian ${suite} ended with ${status}"
+      return 1
+    fi
+    rm -rf "${root}" "${checks}/summary"
+  done
+}
+checks=$(mktemp -d)
+debian_checks >"${checks}/log" 2>&1 &
+debian=$!
+
 # From here to its removal the host has this .deb installed: another CI run on this machine
 # waits for its turn, so that neither removes the package under the other's checks. apt-get
 # waits for dpkg's lock too, where dpkg alone would fail while another apt-get runs.
@@ -68,7 +113,8 @@ work=$(mktemp -d)
 installed=1
 finish() {
   ((installed == 0)) || glimlist_apt remove glimlist
-  rm -rf "${work}"
+  [[ -z ${debian} ]] || wait "${debian}" 2>/dev/null || true
+  rm -rf "${work}" "${checks}"
 }
 trap finish EXIT
 
@@ -78,23 +124,8 @@ done
 out=$(glimlist) || { echo "glimlist without words ended with $?"; exit 1; }
 [[ ${out} == *"* Syntax: Glimlist.Exe <Node> <Outfile> <Headerfile>"* ]] || { echo "glimlist said: ${out}"; exit 1; }
 
-# The installed programs on the sample host: a bulletin, shown with its box characters.
-host=$(mktemp -d)
-glimlist-sample-host "${host}"
-(cd "${host}" && SYSTEM='C:\BBS' GLIMLIST_DRIVE_C="${host}/c" glimlist 1 BULLETIN.TXT 'C:\BBS\GEN\NEWHEAD.ANS')
-shown=$(glimview --plain "${host}/BULLETIN.TXT")
-glimview --png "${host}/BULLETIN.TXT" >"${host}/bulletin.png"
-signature=$(od -An -N4 -tx1 "${host}/bulletin.png" | tr -d ' \n')
-rm -rf "${host}"
-[[ ${shown} == *"╔"*"Today Stats"* ]] || { echo "glimview showed: ${shown}"; exit 1; }
-[[ ${signature} == 89504e47 ]] || { echo "glimview --png wrote no PNG: ${signature}"; exit 1; }
-
-[[ $(man -w glimlist) == /usr/share/man/man1/glimlist.1.gz ]]
-for page in glimlist glimview; do
-  warnings=$(MANWIDTH=80 man --warnings "${page}" 2>&1 >/dev/null)
-  [[ -z ${warnings} ]] || { echo "man ${page} warns: ${warnings}"; exit 1; }
-done
-grep -q '^EXIT STATUS' <<<"$(MANWIDTH=80 man glimlist)" || { echo "man glimlist shows no EXIT STATUS"; exit 1; }
+# The installed programs on the sample host and the man pages are autopkgtest's (debian/tests:
+# programs, man-pages), which runs below against this .deb in Debian 12 and 13.
 grep -q '_chk@' <<<"$(nm -D /usr/bin/glimlist)" || { echo "/usr/bin/glimlist calls no fortified C library function"; exit 1; }
 
 # The systemd units: they load and name an installed program and man page, the package
@@ -119,7 +150,7 @@ rm -rf "${scored}"
 glimlist_apt remove glimlist
 installed=0
 exec 9>&-
-echo "the .deb installs on this machine; glimlist, glimview and man glimlist work"
+echo "the .deb installs on this machine; glimlist is in /usr/bin, fortified, and its units load"
 
 # And run under a real systemd, in a container of a minimal Debian: the units at work, then
 # apt-get remove and purge on a host set up as the README says.
@@ -132,41 +163,10 @@ echo "the .deb's units work under systemd; its removal stops every unit"
 # log: none starts in 30 s without an upload, and 5 uploads are in every bulletin (a minute).
 timed bash .ci/check-readme-schedule.sh "${deb}"
 
-# Informational tags are shown, not failed on; the package needs no lintian overrides.
-echo "--- lintian $(lintian --version | cut -d ' ' -f 2), Debian $(cat /etc/debian_version)"
-timed lintian --fail-on error,warning --display-info "${changes}"
-# Debian 13's lintian, in a minimal trixie root with the build's files.
-root13="${work}/trixie"
-timed bash .ci/debian-root.sh trixie "${root13}"
-cp /etc/resolv.conf "${root13}/etc/resolv.conf"
-timed in_root "${root13}" apt-get -qq -y --no-install-recommends install lintian >/dev/null
-mkdir "${root13}/build"
-cp build-deb/glimlist*_"${version}"* "${root13}/build/"
-echo "--- lintian $(in_root "${root13}" lintian --version | cut -d ' ' -f 2), Debian $(cat "${root13}/etc/debian_version")"
-timed in_root "${root13}" lintian --fail-on error,warning --display-info "/build/${changes##*/}"
-rm -rf "${root13}"
-
-# autopkgtest against the installed .deb (this machine's Debian 12 build, on Debian 13 too), in
-# a fresh root of each release with its own /proc.
-for suite in bookworm trixie; do
-  root="${work}/${suite}"
-  timed bash .ci/debian-root.sh "${suite}" "${root}"
-  cp /etc/resolv.conf "${root}/etc/resolv.conf"
-  echo "--- autopkgtest in Debian $(cat "${root}/etc/debian_version")"
-  # Exit status 2: a test skipped, as units is where no machine of its own can boot a container.
-  status=0
-  timed with_root_mounts "${root}" autopkgtest --no-built-binaries --summary-file="${work}/summary" \
-    "$(realpath "${deb}")" "$(realpath "build-deb/glimlist_${version}.dsc")" -- chroot "${root}" \
-    >"${work}/autopkgtest.log" 2>&1 || status=$?
-  summary=$(cat "${work}/summary" 2>/dev/null || true)
-  echo "${summary}"
-  if ((status != 0 && status != 2)) || ! grep -qE '^programs +PASS' <<<"${summary}" ||
-     ! grep -qE '^man-pages +PASS' <<<"${summary}" || ! grep -qE '^units +(PASS|SKIP)' <<<"${summary}"; then
-    tail -n 60 "${work}/autopkgtest.log"
-    echo "autopkgtest in Debian ${suite} ended with ${status}"
-    exit 1
-  fi
-  rm -rf "${root}" "${work}/summary"
-done
+status=0
+wait "${debian}" || status=$?
+debian=
+cat "${checks}/log"
+((status == 0)) || exit 1
 echo "lintian is clean on Debian 12 and 13; autopkgtest passes in both"
 
