@@ -178,7 +178,8 @@ keep() {
 }
 # Runs the command with its output in the log, shown only when it fails. What it is at shows
 # as it goes, a line each, after the part's name: debhelper's steps that configure, build,
-# test, install and pack, each tenth of a build's progress, each package apt-get or debootstrap sets up.
+# test, install and pack, each tenth of a build's progress, each twentieth package apt-get
+# sets up in a build root.
 quietly() {
   local status=0
   "$@" 2>&1 | tee "${log}" | show_progress || status=$?
@@ -196,7 +197,7 @@ show_progress() {
       if (percent >= shown + 10 || (percent == 100 && shown < 100)) { shown = percent - percent % 10; say("built " percent "%") }
       next
     }
-    /^Setting up / { say("apt-get: " $0); next }
+    /^Setting up / { if (++set_up % 20 == 0) say("apt-get: " set_up " packages set up"); next }
     /^CPack: Create package using/ { say("cpack: " substr($0, 8)); next }'
 }
 # A root of this machine's Debian release with the build dependencies of the architecture's
