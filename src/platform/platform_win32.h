@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/glimlist_seam.h"
 #include "platform/refresh_seam.h"
@@ -56,6 +57,10 @@ inline constexpr DWORD kAsItIs = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REP
 
 // The system's handle that the refresh keeps as a number.
 inline HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The environment block as OEM bytes, "NAME=value" per entry in block order: read once, and
+// again only when glimlist-refresh sets a node's entries (SetEnvironmentValue).
+std::vector<std::string>& EnvironmentEntries();
 
 // The event that a stop of glimlist-refresh sets (manual reset; nullptr before
 // StartStopHandling).

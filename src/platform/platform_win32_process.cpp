@@ -3,29 +3,33 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/check_seam.h"
 #include "platform/environment_entry.h"
 #include "platform/platform_win32.h"
 
 namespace os {
 namespace {
 
-// The environment block as OEM bytes, "NAME=value" per entry in block order; read once,
-// since a run never changes it.
-const std::vector<std::string>& EnvironmentEntries() {
-    static const std::vector<std::string> entries = [] {
-        std::vector<std::string> list;
-        wchar_t* block = GetEnvironmentStringsW();
-        if (block == nullptr) return list;
-        for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-            list.push_back(Oem(entry));
-        }
-        FreeEnvironmentStringsW(block);
-        return list;
-    }();
-    return entries;
+std::vector<std::string> ReadEnvironmentBlock() {
+    std::vector<std::string> list;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) return list;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) list.push_back(Oem(entry));
+    FreeEnvironmentStringsW(block);
+    return list;
 }
 
 }  // namespace
+
+std::vector<std::string>& EnvironmentEntries() {
+    static std::vector<std::string> entries = ReadEnvironmentBlock();
+    return entries;
+}
+
+void SetEnvironmentValue(const std::string& name, const std::string& value) {
+    SetEnvironmentVariableW(Wide(name).c_str(), value.empty() ? nullptr : Wide(value).c_str());
+    EnvironmentEntries() = ReadEnvironmentBlock();
+}
 
 CommandLine CommandLineOf(int, char**) {
     // The raw text, less the program name skipped as Windows skips it: a quoted name runs to

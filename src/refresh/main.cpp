@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/refresh_seam.h"
+#include "refresh/check.h"
+#include "refresh/check_unit.h"
 #include "refresh/watch.h"
 #include "text/command_words.h"
 
@@ -11,12 +13,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>\n"
+    "       glimlist-refresh --check [--stale-after <Seconds>] [--nodes <Folder>] [<Node> <Outfile> <Headerfile>]\n"
     "       glimlist-refresh --help\n"
     "\n"
     "Runs the glimlist beside it to make node <Node>'s bulletin <Outfile> in a staging\n"
     "folder, and puts it in place of the shown one only when it is complete; --watch does so\n"
     "again on every upload and at each midnight until stopped. SYSTEM and GLIMLIST_DRIVE_<X>\n"
-    "are read as glimlist reads them. See glimlist-refresh(1).\n";
+    "are read as glimlist reads them. --check says of each node whether its bulletin is whole\n"
+    "and fresh (of every node of /etc/glimlist without the three words). See glimlist-refresh(1).\n";
 
 }  // namespace
 
@@ -27,6 +31,20 @@ int main(int argc, char** argv) {
     // Asked for, the usage goes to standard output and the run ends well, touching nothing.
     if (words.size() == 1 && View(words.front()) == "--help")
         return std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    std::vector<std::string> strings;
+    for (const ShortText& word : words) strings.push_back(ToString(word));
+    if (!strings.empty() && (strings[0] == "--check" || strings[0] == "--log-path")) {
+        const std::vector<std::string> rest(strings.begin() + 1, strings.end());
+        return strings[0] == "--check" ? RunCheck(rest) : PrintLogPath(rest);
+    }
+    // Only glimlist@.service passes --unit: its start is refused for root and for a wrong node settings file.
+    if (words.size() >= 3 && strings[0] == "--unit") {
+        if (std::string problem = UnitStartProblem(strings[1], strings[2]); !problem.empty()) {
+            os::ReportLine(problem);
+            return 2;
+        }
+        words.erase(words.begin(), words.begin() + 2);
+    }
     bool watch = !words.empty() && View(words.front()) == "--watch";
     if (watch) words.erase(words.begin());
     if (words.size() != 3) {
