@@ -10,7 +10,9 @@
 # bulletin as it was; that nodes 1 and 2, whose bulletins share a folder, each keep their own
 # whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
-# them all; and that glimlist@1.timer waits for the next hour. Usage: check-units.sh DEB
+# them all; that node 2's path unit watches node 2's own log with no drop-in (the generator);
+# that glimlist@1.timer waits for the next hour; that a start systemd failed is tried again
+# within 10 s; and that a missing or wrong settings file is named in the journal. Usage: check-units.sh DEB
 # BENCHHOST (the host writer of a native build, bench/glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
@@ -206,14 +208,19 @@ left=("$(dirname "${shown}")"/*.\$\$\$ "$(dirname "${shown2}")"/*.\$\$\$)
 shopt -u nullglob
 ((${#left[@]} == 0)) || { echo "a staging folder is left: ${left[*]}"; exit 1; }
 
-# On each upload: the path unit, its log named in a drop-in as the sysop would.
+# On each upload: each node's path unit watches the log that its settings lead to, found by
+# glimlist-generator (node 1's in C:\BBS\LOGS, node 2's in C:\BBS\NODE2), with no drop-in of
+# the sysop's: a node is its settings file and one systemctl enable.
 # shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
-  mkdir -p /etc/systemd/system/glimlist@1.path.d
-  printf "[Path]\nPathChanged=\nPathChanged=/srv/bbs/c/BBS/LOGS/UPLOAD.DAT\n" >/etc/systemd/system/glimlist@1.path.d/log.conf
-  systemctl daemon-reload
-  systemctl enable --now glimlist@1.path 2>/dev/null
-  systemctl is-active -q glimlist@1.path || { echo "glimlist@1.path is not waiting"; exit 1; }
+  systemctl enable --now glimlist@1.path glimlist@2.path 2>/dev/null
+  for node in 1 2; do
+    systemctl is-active -q "glimlist@${node}.path" || { echo "glimlist@${node}.path is not waiting"; exit 1; }
+  done
+  for watched in 1:/srv/bbs/c/BBS/LOGS/UPLOAD.DAT 2:/srv/bbs/c/BBS/NODE2/UPLOAD.DAT; do
+    unit=$(systemctl cat "glimlist@${watched%%:*}.path")
+    grep -qxF "PathChanged=${watched#*:}" <<<"${unit}" || { echo "glimlist@${watched%%:*}.path does not watch ${watched#*:}:"; echo "${unit}"; exit 1; }
+  done
 '
 lists() { grep -aq "$1" "${shown}" 2>/dev/null; }
 "${benchhost}" --append "${log}" ONE 1
@@ -223,6 +230,13 @@ until lists ONE0001.ZIP; do
   sleep 0.05
 done
 echo "an upload is in the shown bulletin after $((($(date +%s%N) - started) / 1000000)) ms"
+"${benchhost}" --append "${root}/srv/bbs/c/BBS/NODE2/UPLOAD.DAT" TWO 1
+started=$(date +%s%N)
+until grep -aq TWO0001.ZIP "${shown2}" 2>/dev/null; do
+  (($(date +%s%N) - started < 5000000000)) || { echo "an upload of node 2's own log is not in its bulletin after 5 s"; exit 1; }
+  sleep 0.05
+done
+echo "an upload of node 2's own log is in its bulletin after $((($(date +%s%N) - started) / 1000000)) ms"
 
 # 1,000 uploads in a second: a few runs, the path unit still waiting, every upload listed.
 cursor=$(journal_cursor)
@@ -256,5 +270,46 @@ in_container bash -euo pipefail -c '
   [[ ${next} == *glimlist@1.service* ]] || { echo "glimlist@1.timer is not waiting"; exit 1; }
   [[ ${next} == *":00:00 "* ]] || { echo "glimlist@1.timer does not wait for the hour: ${next}"; exit 1; }
 '
+# A start that systemd itself fails (here 200/CHDIR, its working folder not there yet) is tried
+# again within seconds: once the folder is made, the bulletin is made again within 10 s.
+# shellcheck disable=SC2016 # the container's bash expands it
+in_container bash -euo pipefail -c '
+  bulletin=/srv/bbs/c/BBS/GEN/NEWFILES.BBS
+  printf "[Service]\nWorkingDirectory=/srv/bbs/later\n" >/etc/systemd/system/glimlist@1.service.d/later.conf
+  systemctl daemon-reload
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  before=$(stat -c %i "${bulletin}")
+  systemctl start --no-block glimlist@1.service
+  for _ in $(seq 300); do
+    journalctl --sync
+    grep -q "status=200/CHDIR" <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)" && break
+    sleep 0.1
+  done
+  grep -q "status=200/CHDIR" <<<"$(journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)" ||
+    { echo "systemd did not fail the start on a missing working folder"; exit 1; }
+  mkdir /srv/bbs/later
+  started=$(date +%s%N)
+  until [[ $(stat -c %i "${bulletin}") != "${before}" ]]; do
+    (($(date +%s%N) - started < 10000000000)) ||
+      { echo "a start systemd failed was not tried again within 10 s:"; journalctl -u glimlist@1.service --no-pager -o cat | tail -n 8; exit 1; }
+    sleep 0.1
+  done
+  echo "a start systemd failed is tried again: the bulletin is made $((($(date +%s%N) - started) / 1000000)) ms after the folder was"
+  rm /etc/systemd/system/glimlist@1.service.d/later.conf
+  systemctl daemon-reload
+
+  # A node whose settings file is missing, or holds a wrong name, fails naming the file and
+  # the word, and is not tried again.
+  sed "s/GLIMLIST_OUTFILE/GLIMLIST_OUTFIEL/" /etc/glimlist/1.conf >/etc/glimlist/8.conf
+  for case in "9:/etc/glimlist/9.conf, the settings of node 9, is missing" "8:/etc/glimlist/8.conf, line" "8:GLIMLIST_OUTFIEL is no setting glimlist knows"; do
+    node=${case%%:*}
+    if systemctl start "glimlist@${node}.service" 2>/dev/null; then echo "glimlist@${node}.service ran"; exit 1; fi
+    journalctl --sync
+    grep -qF "${case#*:}" <<<"$(journalctl -u "glimlist@${node}.service" --no-pager -o cat)" ||
+      { echo "the journal does not say \"${case#*:}\":"; journalctl -u "glimlist@${node}.service" --no-pager -o cat | tail -n 5; exit 1; }
+    systemctl is-failed -q "glimlist@${node}.service" || { echo "glimlist@${node}.service is tried again: $(systemctl is-active "glimlist@${node}.service")"; exit 1; }
+  done
+  rm /etc/glimlist/8.conf
+'
 stop_container
-echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run, each node its own; the path unit and the timer wait"
+echo "under systemd: the service refuses root, writes the bulletin as bbs and replaces it whole, only after a good run, each node its own; each path unit watches its node's log, the timer waits; a failed start is tried again; a wrong settings file is named"
