@@ -26,17 +26,17 @@ sample=$(sed -nE 's/^    (glimlist-sample-host \/srv\/bbs)$/\1/p' README.md)
 schedule=$(section_commands 'Running on a schedule')
 uninstall=$(section_commands 'Uninstalling')
 nodes=$(section_commands 'Several nodes on one upload log' docs/live-host.md)
-[[ ${nodes} == *"glimlist@.path.d/"*"systemctl start glimlist@2.service glimlist@3.service"* ]] ||
-  { echo "docs/live-host.md no longer sets up nodes 2 and 3 with drop-ins for every node: ${nodes}"; exit 1; }
+[[ ${nodes} == *"/etc/glimlist/3.conf"*"systemctl start glimlist@2.service glimlist@3.service"* ]] ||
+  { echo "docs/live-host.md no longer sets up nodes 2 and 3 with their settings files: ${nodes}"; exit 1; }
 [[ -n ${sample} ]] || { echo "README.md no longer makes the sample host at /srv/bbs"; exit 1; }
 [[ ${schedule} == *"systemctl start glimlist@1.service"* ]] ||
   { echo "README.md's schedule section no longer runs the first bulletin: ${schedule}"; exit 1; }
 upload=$(sed -nE 's/^glimlist-sample-host --upload ([A-Z0-9_.-]+) \/srv\/bbs$/\1/p' <<<"${schedule}")
 [[ -n ${upload} ]] || { echo "README.md's schedule section adds no upload to the sample host"; exit 1; }
-# The sample host's owner, as the section says to make it.
+# The sample host's owner, made first in the section's block.
 owner=("useradd --system bbs" "chown -R bbs: /srv/bbs")
 for command in "${owner[@]}"; do
-  grep -qF "\`${command}\`" README.md || { echo "README.md no longer says: ${command}"; exit 1; }
+  grep -qxF "${command}" <<<"${schedule}" || { echo "README.md's schedule block no longer says: ${command}"; exit 1; }
 done
 
 root=$(mktemp -d /tmp/glimlist-readme-schedule.XXXXXX)
@@ -60,7 +60,6 @@ run_block() {  # run_block WHAT LINES
     { cat "${root}/root/block.log"; echo "the README's $1 failed"; exit 1; }
 }
 run_block "sample host and schedule section" "${sample}
-$(printf '%s\n' "${owner[@]}")
 $(grep -v -- '--upload' <<<"${schedule}")"
 bulletin=${root}/srv/bbs/c/BBS/GEN/NEWFILES.BBS
 grep -aq "Today Stats" "${bulletin}" || { echo "no first bulletin after the README's systemctl start"; exit 1; }
@@ -140,7 +139,7 @@ in_container systemctl start glimlist@1.timer glimlist@2.timer glimlist@3.timer
 run_block "Uninstalling section" "${uninstall}"
 active=$(in_container systemctl list-units --no-legend --plain --state=active 'glimlist@*' || true)
 [[ -z ${active} ]] || { echo "glimlist units still active after the README's Uninstalling: ${active}"; exit 1; }
-[[ -f ${root}/etc/glimlist/1.conf && -f ${root}/etc/systemd/system/glimlist@1.service.d/override.conf ]] ||
+[[ -f ${root}/etc/glimlist/1.conf && -f ${root}/etc/systemd/system/glimlist@.service.d/override.conf ]] ||
   { echo "the README's Uninstalling removed the sysop's settings"; exit 1; }
 [[ ! -e ${root}/usr/bin/glimlist ]] || { echo "glimlist is still installed after the README's Uninstalling"; exit 1; }
 echo "ok: the README's Uninstalling leaves no unit active and the sysop's settings in place"
