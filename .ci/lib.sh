@@ -43,7 +43,8 @@ links_in_listing() {
 zip_holds_its_files() {
   local zip=$1 listing member
   listing=$(unzip -Z1 "${zip}")
-  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.exe glimlist.txt glimlist-refresh.txt README.md LICENSE \
+  for member in bin/glimlist.exe bin/glimview.exe bin/glimlist-refresh.exe bin/glimlist-sample-host.exe glimlist.txt \
+                glimlist-refresh.txt glimlist-sample-host.txt README.md LICENSE \
                 docs/windows.md docs/sample-bulletin.png; do
     grep -q "/${member}\$" <<<"${listing}" || { echo "${zip} lacks ${member}"; return 1; }
   done

@@ -2,15 +2,14 @@
 # and, off Windows, the man pages in share/man/man1/ and what dist/ holds; the .deb is that
 # install, made by debian/ (dpkg-buildpackage). A static build (GLIMLIST_STATIC, the package
 # presets) makes the portable .tar.gz of the same programs; cpack makes the Windows build's
-# .zip with its .exe files, the README and the man pages as text.
+# .zip with its .exe files, the README and the man pages as text, CR LF
+# (cmake/reproducible-package.cmake).
 include(GNUInstallDirs)
 
 # The programs a sysop is given, each with its man page (man/CMakeLists.txt): one list for
 # the install, the .deb, the portable archive and the Windows .zip.
-set(GLIMLIST_PROGRAMS glimlist glimlist-refresh glimview)
-if(NOT WIN32)
-  list(APPEND GLIMLIST_PROGRAMS glimlist-sample-host)
-endif()
+# The .zip's too holds the sample host's maker, which its README's Trying it runs.
+set(GLIMLIST_PROGRAMS glimlist glimlist-refresh glimview glimlist-sample-host)
 install(TARGETS ${GLIMLIST_PROGRAMS})
 
 # The portable archive, glimlist-<version>-linux-<arch>.tar.gz in the build folder, made by
@@ -64,8 +63,9 @@ if(WIN32)
   set(CPACK_GLIMLIST_ZIP_FOLDER glimlist)  # the .zip's one folder (cmake/reproducible-package.cmake)
   # The .zip's own README, of what it holds (the project's points at files the .zip leaves out).
   install(FILES ${PROJECT_SOURCE_DIR}/dist/windows/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-  # That README points here, and opens with the picture.
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
+  # That README points at the .zip's own Windows page (the project's tells of builds and tests
+  # a .zip user has not), and opens with the picture.
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/windows/windows.md ${PROJECT_SOURCE_DIR}/docs/sample-bulletin.png DESTINATION docs)
   include(CPack)
 else()
   add_subdirectory(dist)
