@@ -52,7 +52,7 @@ fi
 # The package holds what `cmake --install` installs, and no build folder's path.
 for member in usr/bin/glimlist usr/bin/glimview usr/share/man/man1/glimlist.1.gz usr/share/man/man1/glimview.1.gz \
               usr/share/doc/glimlist/copyright usr/share/doc/glimlist/changelog.gz \
-              usr/share/doc/glimlist/examples/glimlist.conf; do
+              usr/share/doc/glimlist/examples/glimlist.conf usr/lib/systemd/system-generators/glimlist-generator; do
   [[ -f ${unpacked}/${member} ]] || { echo "${deb} has no ${member}"; exit 1; }
 done
 [[ -n $(find "${unpacked}" -name 'glimlist@.service' -path '*/systemd/system/*') ]] || { echo "${deb} has no glimlist@.service"; exit 1; }
