@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/console_buffer.h"
@@ -17,6 +18,17 @@ namespace os {
 namespace {
 
 bool g_consoleIsDevice = true;
+bool g_reportTimed = false;  // each report line begins with the local time (TimeReportLines)
+
+// Now, local, as a report line begins with it: "2027-01-03 23:55:01 ".
+std::string LocalTimeStamp() {
+    time_t now = time(nullptr);
+    struct tm local;
+    std::memset(&local, 0, sizeof local);
+    localtime_r(&now, &local);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S ", &local));
+}
 
 // The user break: the console's buffered text goes out, then the process ends with 255.
 // Only async-signal-safe calls here.
@@ -75,8 +87,16 @@ void HoldUserBreak() { BlockBreaks(true); }
 
 void LetUserBreakIn() { BlockBreaks(false); }
 
+void TimeReportLines() {
+    // systemd's journal times every line itself; JOURNAL_STREAM names the stream it reads.
+    struct stat st;
+    g_reportTimed =
+        !(fstat(STDERR_FILENO, &st) == 0 &&
+          EnvironmentValue("JOURNAL_STREAM") == std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+}
+
 void ReportLine(std::string_view line) {
-    std::string text = ReportText(line);
+    std::string text = (g_reportTimed ? LocalTimeStamp() : std::string()) + ReportText(line);
     text += '\n';
     const char* at = text.data();
     std::size_t left = text.size();

@@ -1,6 +1,7 @@
 // The console on Windows: whether standard output is a device, the write to it, and the user
 // break (Ctrl-C, Ctrl-Break) that writes the buffer out and ends with 255; and the refresh's
 // report lines on standard error.
+#include <cstdio>
 #include <string>
 
 #include "platform/console_buffer.h"
@@ -13,6 +14,17 @@ bool g_consoleIsDevice = true;
 HANDLE g_stdout = nullptr;
 // The break handler runs on a thread of its own: it waits while the buffer is written out.
 SRWLOCK g_consoleLock = SRWLOCK_INIT;
+bool g_reportTimed = false;  // each report line begins with the local time (TimeReportLines)
+
+// Now, local, as a report line begins with it: "2027-01-03 23:55:01 ".
+std::string LocalTimeStamp() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth,
+                                     now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
 
 // The user break (Ctrl-C, Ctrl-Break): the console's buffered text goes out, then the
 // process ends with 255. Other console events take their usual course.
@@ -50,8 +62,11 @@ void HoldUserBreak() { AcquireSRWLockExclusive(&g_consoleLock); }
 
 void LetUserBreakIn() { ReleaseSRWLockExclusive(&g_consoleLock); }
 
+// Windows has no journal: every line is timed.
+void TimeReportLines() { g_reportTimed = true; }
+
 void ReportLine(std::string_view line) {
-    std::string text = ReportText(line);
+    std::string text = (g_reportTimed ? LocalTimeStamp() : std::string()) + ReportText(line);
     text += "\r\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

@@ -18,6 +18,11 @@ namespace os {
 // as ReportText shows it.
 void ReportLine(std::string_view line);
 
+// From now on each report line begins with the local date and time ("2027-01-03 23:55:01 "),
+// unless standard error goes to systemd's journal, which times each line itself (the stream
+// JOURNAL_STREAM names). For --watch, whose lines come over days.
+void TimeReportLines();
+
 // The line as the report shows it: each control character (C0, DEL, and C1 as UTF-8 writes
 // it) that a name from the host's files brings is a '?', so none reaches a terminal.
 std::string ReportText(std::string_view line);

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     }
     bool watch = !words.empty() && View(words.front()) == "--watch";
     if (watch) words.erase(words.begin());
+    if (watch) os::TimeReportLines();
     if (words.size() != 3) {
         os::ReportLine("* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>");
         return 2;

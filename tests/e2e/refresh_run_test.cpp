@@ -87,10 +87,14 @@ class RefreshRun : public HostTest {
     }
 };
 
-// The last line of a report, without its line end.
+// The local time a --watch line begins with where it does not go to the journal.
+const std::regex kLineTime("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+
+// The last line of a report, without its line end and the time a --watch line begins with.
 std::string LastLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    return std::regex_replace(text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1), kLineTime,
+                              "");
 }
 
 // A staging folder's name: eight random characters and ".$$$".
@@ -936,6 +940,35 @@ class RefreshWatch : public RefreshRun {
         return Wait(watch, 60);
     }
 };
+
+// Each of the watch's own lines begins with the local time where it goes to a file, and not
+// where it goes to the journal, which times lines itself (JOURNAL_STREAM names its stream).
+TEST_F(RefreshWatch, ItsLinesCarryTheTimeUnlessTheyGoToTheJournal) {
+    for (bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "to the journal" : "to a file");
+        WriteHostFile(root / "watch.txt", "");
+        struct stat st;
+        ASSERT_EQ(stat((root / "watch.txt").c_str(), &st), 0);
+        env.erase("JOURNAL_STREAM");
+        if (journal) env["JOURNAL_STREAM"] = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        if (journal && UnderWine()) continue;  // Windows has no journal: always timed
+        Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
+        ASSERT_TRUE(WaitForText(root / "watch.txt", "* Watching ", std::chrono::seconds(60)));
+        RunResult r = Stop(watch);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        int lines = 0;
+        for (std::size_t at = 0; at < r.out.size();) {
+            const std::size_t end = std::min(r.out.find('\n', at), r.out.size());
+            const std::string line = r.out.substr(at, end - at);
+            at = end + 1;
+            const std::string own = std::regex_replace(line, kLineTime, "");
+            if (!own.starts_with("* ") || own.starts_with("* Creating glimmerlog")) continue;  // glimlist's console
+            ++lines;
+            EXPECT_EQ(std::regex_search(line, kLineTime), !journal) << line;
+        }
+        EXPECT_GE(lines, 3) << r.out;
+    }
+}
 
 TEST_F(RefreshWatch, AnAppendedUploadIsListedWithinFiveSeconds) {
     Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
