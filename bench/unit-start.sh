@@ -7,12 +7,11 @@
 # the journal's "Consumed" line; and glimlist's own run, as bbs without the unit, from bash's
 # times. Prints figures; exits 0 whatever they are.
 #
-#   bash bench/unit-start.sh DEB BENCHHOST [STARTS]   (as root; BENCHHOST: bench/glimlist-benchhost)
+#   bash bench/unit-start.sh DEB [STARTS]   (as root)
 set -euo pipefail
-(($# >= 2)) || { echo "usage: bench/unit-start.sh DEB BENCHHOST [STARTS]" >&2; exit 2; }
+(($# >= 1)) || { echo "usage: bench/unit-start.sh DEB [STARTS]" >&2; exit 2; }
 deb=$(realpath "$1")
-benchhost=$(realpath "$2")
-starts=${3:-50}
+starts=${2:-50}
 source "$(dirname "$0")/../.ci/packages.sh"
 source "$(dirname "$0")/../.ci/container.sh"
 need_packages debootstrap systemd-container
@@ -21,9 +20,9 @@ trap stop_container EXIT
 boot_container "${root}" bookworm libansilove1,libstdc++6
 cp "${deb}" "${root}/root/glimlist.deb"
 mkdir -p "${root}/srv/bbs"
-"${benchhost}" --sample "${root}/srv/bbs" >/dev/null
-mkdir -p "${root}/srv/bbs/c/BBS/GEN"
-mv "${root}/srv/bbs/HEADER.ANS" "${root}/srv/bbs/c/BBS/GEN/NEWHEAD.ANS"
+# The sample host, made by the .deb's own maker.
+dpkg-deb -x "${deb}" "${root}/root/deb"
+"${root}/root/deb/usr/bin/glimlist-sample-host" "${root}/srv/bbs" >/dev/null
 # shellcheck disable=SC2016 # the container's bash expands it
 in_container bash -euo pipefail -c '
   dpkg -i /root/glimlist.deb >/dev/null
