@@ -12,7 +12,9 @@
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
 # them all; that node 2's path unit watches node 2's own log with no drop-in (the generator);
 # that glimlist@1.timer waits for the next hour; that a start systemd failed is tried again
-# within 10 s; and that a missing or wrong settings file is named in the journal. Usage: check-units.sh DEB
+# within 10 s; that the journal says the first bulletin is made, names no staging folder and,
+# without ReadWritePaths=, names that setting; and that a missing or wrong settings file is
+# named in the journal. Usage: check-units.sh DEB
 # BENCHHOST (the host writer of a native build, bench/glimlist-benchhost; run as root).
 set -euo pipefail
 deb=$(realpath "$1")
@@ -60,6 +62,11 @@ in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
   systemctl daemon-reload
   systemctl start glimlist@1.service ||
     { journalctl -u glimlist@1 --no-pager -o cat; exit 1; }
+  # The first bulletin is made, and no line names a staging folder, which the sysop never made.
+  journal=$(journalctl -u glimlist@1 --no-pager -o cat)
+  grep -q "NEWFILES.BBS is made: the first bulletin of that name" <<<"${journal}" ||
+    { echo "the first bulletin is not said to be made:"; tail -n 5 <<<"${journal}"; exit 1; }
+  ! grep -qF "\$\$\$" <<<"${journal}" || { echo "the journal names a staging folder:"; grep -F "\$\$\$" <<<"${journal}"; exit 1; }
   bulletin=/srv/bbs/c/BBS/GEN/NEWFILES.BBS
   [[ $(stat -c %U "${bulletin}") == bbs ]] || { echo "${bulletin} is not written by bbs"; exit 1; }
   grep -q "Today Stats" <<<"$(glimview --plain "${bulletin}")" || { echo "${bulletin} holds no statistics"; exit 1; }
@@ -296,6 +303,21 @@ in_container bash -euo pipefail -c '
   done
   echo "a start systemd failed is tried again: the bulletin is made $((($(date +%s%N) - started) / 1000000)) ms after the folder was"
   rm /etc/systemd/system/glimlist@1.service.d/later.conf
+  systemctl daemon-reload
+
+  # Without ReadWritePaths= the host tree is read-only inside the unit: the journal names
+  # the setting, not only the read-only file system, and the start is not tried again (the
+  # drop-in sorts after the template'"'"'s, which names the tree).
+  printf "[Service]\nReadWritePaths=\n" >/etc/systemd/system/glimlist@1.service.d/zz-nowrite.conf
+  systemctl daemon-reload
+  cursor=$(journalctl --show-cursor -n 0 -q | sed -n "s/^-- cursor: //p")
+  if systemctl start glimlist@1.service 2>/dev/null; then echo "glimlist@1.service ran without ReadWritePaths="; exit 1; fi
+  journalctl --sync
+  said=$(journalctl --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o cat)
+  grep -q "Read-only file system, as inside glimlist@1.service every folder is but those its drop-in names with ReadWritePaths= (systemctl edit glimlist@.service)" <<<"${said}" ||
+    { echo "without ReadWritePaths= the journal does not name it:"; tail -n 5 <<<"${said}"; exit 1; }
+  systemctl is-failed -q glimlist@1.service || { echo "a start without ReadWritePaths= is tried again"; exit 1; }
+  rm /etc/systemd/system/glimlist@1.service.d/zz-nowrite.conf
   systemctl daemon-reload
 
   # A node whose settings file is missing, or holds a wrong name, fails naming the file and

@@ -227,7 +227,7 @@ int RunCheck(const std::vector<std::string>& given) {
         words.erase(words.begin(), words.begin() + 2);
     }
     if (words.size() == 3) {
-        return static_cast<int>(Print(CheckNode(RefreshJob{words[0], words[1], words[2], {}}, staleAfterMs)));
+        return static_cast<int>(Print(CheckNode(RefreshJob{words[0], words[1], words[2], {}, {}}, staleAfterMs)));
     }
     if (!words.empty()) {
         os::ReportLine(kCheckSyntax);
@@ -247,7 +247,8 @@ int RunCheck(const std::vector<std::string>& given) {
             continue;
         }
         UseNodeEnvironment(settings);
-        worst = std::max(worst, Print(CheckNode(RefreshJob{node, settings.shown, settings.header, {}}, staleAfterMs)));
+        worst =
+            std::max(worst, Print(CheckNode(RefreshJob{node, settings.shown, settings.header, {}, {}}, staleAfterMs)));
     }
     return static_cast<int>(worst);
 }

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
         return strings[0] == "--check" ? RunCheck(rest) : PrintLogPath(rest);
     }
     // Only glimlist@.service passes --unit: its start is refused for root and for a wrong node settings file.
-    if (words.size() >= 3 && strings[0] == "--unit") {
-        if (std::string problem = UnitStartProblem(strings[1], strings[2]); !problem.empty()) {
+    const std::string unit = words.size() >= 3 && strings[0] == "--unit" ? strings[1] : std::string();
+    if (!unit.empty()) {
+        if (std::string problem = UnitStartProblem(unit, strings[2]); !problem.empty()) {
             os::ReportLine(problem);
             return 2;
         }
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         os::ReportLine("* Syntax: glimlist-refresh [--watch] <Node> <Outfile> <Headerfile>");
         return 2;
     }
-    RefreshJob job{ToString(words[0]), ToString(words[1]), ToString(words[2]), os::ProgramBeside("glimlist")};
+    RefreshJob job{ToString(words[0]), ToString(words[1]), ToString(words[2]), os::ProgramBeside("glimlist"), unit};
     std::string problem = StagingProblem(job.shown);
     if (!problem.empty()) {
         os::ReportLine("* " + problem);

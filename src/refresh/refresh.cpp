@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_format.h"
+#include "platform/check_seam.h"
 #include "platform/refresh_seam.h"
 #include "refresh/bulletin_lock.h"
 #include "refresh/staging.h"
@@ -39,6 +40,19 @@ std::uint16_t StartGlimlist(const RefreshJob& job, const std::vector<std::string
         if (error == 0 || !glimlist.again || tries == kStartTries) return error;
         os::ReportLine("* " + job.program + " did not start (" + glimlist.reason + "): once more");
     }
+}
+
+// The error's words for a report, and, for a read-only file system inside the unit, its
+// cause: the unit's sandbox, which leaves only the folders its drop-in names writable.
+std::string ErrorInUnit(const RefreshJob& job, std::uint16_t error, const std::string& reason) {
+    std::string text = ErrorText(error, reason);
+    if (job.unit.empty() || error != os::kWriteProtected) return text;
+    // The drop-in for every node goes with the template: glimlist@.service for glimlist@1.service.
+    const std::size_t at = job.unit.find('@'), dot = job.unit.rfind('.');
+    const std::string edited =
+        at < dot && dot != std::string::npos ? job.unit.substr(0, at + 1) + job.unit.substr(dot) : job.unit;
+    return text + ", as inside " + job.unit +
+           " every folder is but those its drop-in names with ReadWritePaths= (systemctl edit " + edited + ")";
 }
 
 // The name as Windows takes it: trailing dots and blanks dropped.
@@ -95,20 +109,19 @@ int RefreshBulletin(const RefreshJob& job) {
     if (std::uint16_t error = LockBulletin(names, LockNameOf(job.shown), staging)) {
         if (os::StopAsked()) return Stopped(staging, shownFile);
         os::ReportLine("* Cannot lock " + os::ResolveName(names, LockNameOf(job.shown)).path + " (" +
-                       ErrorText(error, staging.reason) + "): " + shownFile + " is left as it was");
+                       ErrorInUnit(job, error, staging.reason) + "): " + shownFile + " is left as it was");
         return 1;
     }
     if (std::uint16_t error = CheckShownWritable(names, job.shown, staging)) {
-        os::ReportLine("* " + shownFile + " may not be written by this user (" + ErrorText(error, staging.reason) +
-                       "): it is left as it is");
+        os::ReportLine("* " + shownFile + " may not be written by this user (" +
+                       ErrorInUnit(job, error, staging.reason) + "): it is left as it is");
         return Finish(staging, error);
     }
     if (std::uint16_t error = CreateStaging(names, job.shown, staging)) {
-        os::ReportLine("* Cannot make a staging folder beside " + shownFile + " (" + ErrorText(error, staging.reason) +
-                       "): it is left as it was");
+        os::ReportLine("* Cannot make a staging folder beside " + shownFile + " (" +
+                       ErrorInUnit(job, error, staging.reason) + "): it is left as it was");
         return Finish(staging, 1);
     }
-    const std::string stagingFile = staging.path;
     os::Process glimlist;
     if (os::StopAsked()) return Stopped(staging, shownFile);
     if (std::uint16_t error = StartGlimlist(job, {job.node, staging.forProgram, job.header}, glimlist)) {
@@ -123,15 +136,15 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, 1);
     }
     if (status != 0) {
-        os::ReportLine("* glimlist ended with " + Number(status) + ": " + shownFile + " is left as it was, " +
-                       stagingFile + " is removed");
+        os::ReportLine("* glimlist ended with " + Number(status) + ": " + shownFile +
+                       " is left as it was, and what glimlist wrote is removed");
         return Finish(staging, os::StopAsked() ? 128 + os::StopSignal() : status);
     }
     if (os::StopAsked()) return Stopped(staging, shownFile);
     StagedBulletin made;
     std::uint16_t error = InspectStaging(staging, kClosingLineWithEndSize, made);
     if (error != 0 || !made.ours) {
-        os::ReportLine("* " + stagingFile + " is no longer the file this refresh made: " + shownFile +
+        os::ReportLine("* The new bulletin is no longer the file glimlist made for this refresh: " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);
     }
@@ -143,17 +156,20 @@ int RefreshBulletin(const RefreshJob& job) {
         return Finish(staging, problem.empty() ? 0 : 1);
     }
     if (!IsClosingLineWithEnd(made.tail)) {
-        os::ReportLine("* glimlist ended with 0 but " + stagingFile + " lacks the closing line: " + shownFile +
-                       " is left as it was, " + stagingFile + " is removed");
+        os::ReportLine("* glimlist ended with 0 but its bulletin lacks the closing line: " + shownFile +
+                       " is left as it was, and the cut bulletin is removed");
         return Finish(staging, 1);
     }
-    std::string note;
+    std::string note, reason;
+    std::int64_t written = 0;
+    const bool first = os::LastWrittenAt(names, job.shown, written, reason) == os::kFileNotFound;
     if (std::uint16_t failed = PublishStaging(names, staging, job.shown, note)) {
-        os::ReportLine("* " + shownFile + " cannot be replaced (" + ErrorText(failed, staging.reason) +
-                       "): it is left as it was, " + stagingFile + " is removed");
+        os::ReportLine("* " + shownFile + " cannot be replaced (" + ErrorInUnit(job, failed, staging.reason) +
+                       "): it is left as it was, and the new bulletin is removed");
         return Finish(staging, 1);
     }
     if (!note.empty()) os::ReportLine("* Warning: " + note);
-    os::ReportLine("* " + shownFile + " is replaced by the new bulletin");
+    os::ReportLine("* " + shownFile +
+                   (first ? " is made: the first bulletin of that name" : " is replaced by the new bulletin"));
     return Finish(staging, 0);
 }

@@ -11,6 +11,7 @@ struct RefreshJob {
     std::string shown;  // the shown bulletin's DOS name, at most 75 characters
     std::string header;
     std::string program;  // the glimlist beside glimlist-refresh
+    std::string unit;     // the systemd unit that runs it (--unit), "" when run by hand
 };
 
 // "error n: reason" for a report: the reason given, or the system's words for DOS error n.

@@ -46,9 +46,6 @@ class RefreshRun : public HostTest {
         return HostPath(C()) + (UnderWine() ? "\\BBS\\GEN\\" : "/BBS/GEN/") + name;
     }
 
-    // The staging bulletin the refresh names in its report, its folder's random name masked.
-    std::string StagingNamed() const { return Named(UnderWine() ? "XXXXXXXX.$$$\\NEW" : "XXXXXXXX.$$$/NEW"); }
-
     // The bulletin of the host's one upload for the node.
     std::string Expected(const std::string& node = "1") const {
         return "HEADER\r\n" + std::string(35, ' ') + "@X05GAME.ZIP \r\n\r\n" + ZeroStatsTail(node);
@@ -113,12 +110,18 @@ int Runs(const std::string& report) {
     return runs;
 }
 
+// The first bulletin is made, a later one replaces it; no report names a staging folder, which
+// the sysop never made.
 TEST_F(RefreshRun, PutsTheCompleteBulletinInPlaceAndLeavesNoStagingFile) {
-    RunResult r = Refresh(Words());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    RunResult first = Refresh(Words());
+    EXPECT_EQ(first.exitCode, 0) << first.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
-    EXPECT_EQ(LastLine(r.out), "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin");
+    EXPECT_EQ(LastLine(first.out), "* " + Named("NEWFILES.BBS") + " is made: the first bulletin of that name");
     EXPECT_EQ(GenFiles(), kShownAndLock);
+    RunResult later = Refresh(Words());
+    EXPECT_EQ(later.exitCode, 0) << later.out;
+    EXPECT_EQ(LastLine(later.out), "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin");
+    EXPECT_EQ(first.out.find("$$$") + later.out.find("$$$"), 2 * std::string::npos) << first.out << later.out;
 }
 
 // A refresh with few file handles left fails at whichever open comes first, saying that the
@@ -215,8 +218,8 @@ TEST_F(RefreshRun, ACutLogAndThenAMissingLogLeaveTheShownBulletinByteForByte) {
     ASSERT_TRUE(WaitForTexts(root / "refresh.txt", kAwaitsTheRest, 1, std::chrono::seconds(60)))
         << ReadAll(root / "refresh.txt");
     const std::string cut = Masked(ReadAll(root / "refresh.txt"));
-    EXPECT_NE(cut.find("* glimlist ended with 100: " + Named("NEWFILES.BBS") + " is left as it was, " + StagingNamed() +
-                       " is removed"),
+    EXPECT_NE(cut.find("* glimlist ended with 100: " + Named("NEWFILES.BBS") +
+                       " is left as it was, and what glimlist wrote is removed"),
               std::string::npos)
         << cut;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), before);
@@ -533,7 +536,7 @@ TEST_F(RefreshRun, AFifoAtTheShownNameStaysAndTheRunEndsAtOnce) {
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") + " cannot be replaced (error 5: " +
                                            (UnderWine() ? "Access denied." : "it is no ordinary file") +
-                                           "): it is left as it was, " + StagingNamed() + " is removed");
+                                           "): it is left as it was, and the new bulletin is removed");
     EXPECT_TRUE(fs::is_fifo(Gen() / "NEWFILES.BBS"));
     EXPECT_EQ(GenFiles(), kShownAndLock);
 }
@@ -573,13 +576,14 @@ TEST_F(RefreshRun, OnlyACompleteBulletinThatThisRunWroteIsPutInPlace) {
     };
     const Case cases[] = {
         {"cut short", "printf 'NEW\\r\\n' >\"$2\"; exit 0", 1,
-         "* glimlist ended with 0 but " + StagingNamed() + " lacks the closing line: " + Named("NEWFILES.BBS") +
-             " is left as it was, " + StagingNamed() + " is removed"},
+         "* glimlist ended with 0 but its bulletin lacks the closing line: " + Named("NEWFILES.BBS") +
+             " is left as it was, and the cut bulletin is removed"},
         {"nothing written", "exit 0", 0, "* glimlist made no bulletin: " + Named("NEWFILES.BBS") + " is left as it is"},
         {"failed after a whole bulletin", complete + "; exit 7", 7,
-         "* glimlist ended with 7: " + Named("NEWFILES.BBS") + " is left as it was, " + StagingNamed() + " is removed"},
+         "* glimlist ended with 7: " + Named("NEWFILES.BBS") +
+             " is left as it was, and what glimlist wrote is removed"},
         {"staging made a link", complete + "; rm \"$2\"; ln -s '" + notes + "' \"$2\"; exit 0", 1,
-         "* " + StagingNamed() + " is no longer the file this refresh made: " + Named("NEWFILES.BBS") +
+         "* The new bulletin is no longer the file glimlist made for this refresh: " + Named("NEWFILES.BBS") +
              " is left as it was"},
     };
     for (const Case& c : cases) {
@@ -690,7 +694,7 @@ TEST_F(RefreshRun, AReplacementOnAnotherFileSystemNamesTheSystemsReason) {
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_EQ(Masked(LastLine(r.out)), "* " + Named("NEWFILES.BBS") +
                                            " cannot be replaced (error 162: " + std::strerror(EXDEV) +
-                                           "): it is left as it was, " + StagingNamed() + " is removed");
+                                           "): it is left as it was, and the new bulletin is removed");
 }
 
 // A stand-in for glimlist beside a copy of glimlist-refresh that says it runs (root/running)
@@ -774,7 +778,7 @@ TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist
         }
         const std::string ended = UnderWine() ? "255" : "9";
         EXPECT_EQ(Masked(LastLine(r.out)), "* glimlist ended with " + ended + ": " + Named("NEWFILES.BBS") +
-                                               " is left as it was, " + StagingNamed() + " is removed")
+                                               " is left as it was, and what glimlist wrote is removed")
             << c.name;
         EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n") << c.name;
         EXPECT_EQ(GenFiles(), kShownAndLock) << c.name;
@@ -868,7 +872,8 @@ TEST_F(RefreshRun, AFloodOfUploadsEndsAOneShotRefreshAfterItsBound) {
         return n;
     };
     const int cut = count("* glimlist ended with 100: ");
-    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin") + cut, runs) << r.out;
+    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is made: the first bulletin of that name"), 1) << r.out;
+    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin") + 1 + cut, runs) << r.out;
     const bool lastCut = r.out.rfind("* glimlist ended with 100: ") > r.out.rfind(kBanner);
     EXPECT_EQ(r.exitCode, cut > 0 && lastCut ? 100 : 0) << r.out;
     const std::string shown = ReadAll(Gen() / "NEWFILES.BBS");
@@ -1139,6 +1144,7 @@ TEST_F(RefreshWatch, AFolderThatCannotBeWatchedIsLookedAtEverySecond) {
 TEST_F(RefreshWatch, CtrlCSigtermAndSighupEndItCleanly) {
     std::vector<int> stops{SIGINT};
     if (!UnderWine()) stops.insert(stops.end(), {SIGTERM, SIGHUP});  // Wine has only the console's events
+    ASSERT_EQ(Refresh(Words()).exitCode, 0);  // so that each watch's first run replaces the bulletin
     for (int stop : stops) {
         Child watch = StartRefresh({"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, "watch.txt");
         ASSERT_TRUE(WaitForText(root / "watch.txt", "is replaced by the new bulletin", std::chrono::seconds(60)));
