@@ -163,7 +163,8 @@ TEST_F(RefreshCheck, CountsTheUploadsOfEveryListingLine) {
     for (int i = 0; i < 40; ++i) uploads.push_back({"C:\\FILES\\UPLOAD" + std::to_string(i) + ".ZIP", Today()});
     WriteHost(uploads, "@X07LIKE.ZIP \r\n\r\n");
     ASSERT_EQ(Refresh().exitCode, 0);
-    ASSERT_GT(std::count(ReadAll(Shown()).begin(), ReadAll(Shown()).end(), '\n'), 10);
+    const std::string shown = ReadAll(Shown());
+    ASSERT_GT(std::count(shown.begin(), shown.end(), '\n'), 10);
     RunResult r = Check();
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("lists 40 of today's uploads"), std::string::npos) << r.out;
