@@ -23,8 +23,9 @@ void ReportLine(std::string_view line);
 // JOURNAL_STREAM names). For --watch, whose lines come over days.
 void TimeReportLines();
 
-// The line as the report shows it: each control character (C0, DEL, and C1 as UTF-8 writes
-// it) that a name from the host's files brings is a '?', so none reaches a terminal.
+// The line as the report shows it: each control character (C0, DEL, a C1 byte 0x80-0x9F, and
+// a UTF-8 character that holds one) that a name from the host's files brings is a '?', so none
+// reaches a terminal of UTF-8 or of 8-bit characters.
 std::string ReportText(std::string_view line);
 
 // A program started by this one; handle is the system's process handle or id, -1 when none.

@@ -176,8 +176,9 @@ TEST(EnvironmentEntry, OnlyTheExactNameBeforeTheEqualsSignAnswers) {
 }
 
 // A name from the host's files reaches the report as text: every control character a
-// terminal would act on is a '?', and everything else, code-page and UTF-8 letters among it,
-// stays as it is.
+// terminal would act on is a '?' (a terminal of 8-bit characters takes any byte 0x80-0x9F
+// for one, 0x9B for CSI, even inside a UTF-8 character), and everything else, code-page and
+// UTF-8 letters among it, stays as it is.
 TEST(ReportText, ControlCharactersBecomeQuestionMarks) {
     struct Case {
         std::string line;
@@ -185,15 +186,21 @@ TEST(ReportText, ControlCharactersBecomeQuestionMarks) {
     };
     const Case cases[] = {
         {"* Watching /srv/bbs/c/BBS/LOGS/UPLOAD.DAT", "* Watching /srv/bbs/c/BBS/LOGS/UPLOAD.DAT"},
-        {"LO\x1b[2JGS", "LO?[2JGS"},                                       // ESC: a CSI sequence
-        {"A\x1b]0;title\007B", "A?]0;title?B"},                            // an OSC sequence and BEL
-        {std::string("A\0B\r\n\tC", 7), "A?B???C"},                        // NUL, CR, LF, TAB
-        {"A\177B", "A?B"},                                                 // DEL
-        {"A\302\2332J", "A?2J"},                                           // U+009B, CSI as UTF-8 writes it
-        {"A\xc2\x80\xc2\x9f", "A??"},                                      // the ends of the C1 range
-        {"\xc2\xa0\xc3\xa9\xe2\x82\xac", "\xc2\xa0\xc3\xa9\xe2\x82\xac"},  // NBSP, e acute, euro sign
-        {"GAME\x8e.ZIP \x9b", "GAME\x8e.ZIP \x9b"},                        // code page 437 bytes stay
+        {"LO\x1b[2JGS", "LO?[2JGS"},                 // ESC: a CSI sequence
+        {"A\x1b]0;title\007B", "A?]0;title?B"},      // an OSC sequence and BEL
+        {std::string("A\0B\r\n\tC", 7), "A?B???C"},  // NUL, CR, LF, TAB
+        {"A\177B", "A?B"},                           // DEL
+        {"A\302\2332J", "A?2J"},                     // U+009B, CSI as UTF-8 writes it
+        {"A\xc2\x80\xc2\x9f", "A??"},                // the ends of the C1 range
+        {"A\x9b"
+         "2J",
+         "A?2J"},                                                          // a raw CSI byte
+        {"\x80\x8e\x9f\x7f\xa0\xff", "????\xa0\xff"},                      // the C1 bytes' ends, and past them
+        {"GAME\x8e.ZIP \xe1\x9b", "GAME?.ZIP \xe1?"},                      // code page 437: C1 bytes go, letters stay
+        {"\xc3\x9b \xe2\x82\xac", "? ?"},                                  // U+00DB and the euro sign hold 0x9B, 0x82
+        {"\xc2\xa0\xc3\xa9\xe4\xb8\xad", "\xc2\xa0\xc3\xa9\xe4\xb8\xad"},  // NBSP, e acute, a CJK letter stay
         {"A\xc2", "A\xc2"},                                                // a lone lead byte at the end
+        {"\xe2\x82", "\xe2?"},                                             // a cut character: its C1 byte goes
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(os::ReportText(c.line), c.shown) << c.line;
