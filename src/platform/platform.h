@@ -100,10 +100,30 @@ void NoteCreated(NameResolver& names, const NativeName& created);
 // before the new moment is found; within one moment each folder is looked at once.
 void NoteMoment(NameResolver& names, std::uint64_t moment);
 
-// Opens one of the host's record files for reading, refused as an open asking for read and
-// write access would be (a read-only file gives 5; a read-only medium is read), so that the
-// host's watchers see no write. Anything but an ordinary file (a directory, FIFO or device)
-// gives 5 at once, without opening it.
+// How an open of one of the host's record files asking for read and write access goes, and
+// why it is refused.
+enum class HostFileAccess {
+    Opens,        // it opens (on a read-only medium too, which is read as the host's tools read it)
+    Missing,      // nothing has that name, or a folder on its way is missing (error 2 or 3)
+    Unreachable,  // a folder on its way may not be searched: whether it is there is unknown
+    NotOrdinary,  // a directory, FIFO or device, never opened
+    ReadOnly,     // no write permission for anyone: the DOS read-only attribute, which binds root too
+    AppendOnly,   // it may only be appended to
+    NoRead,       // this user may write it but not read it
+    NoWrite,      // this user may read it but not write it
+    NoReadWrite,  // this user may neither read nor write it
+    Refused,      // the system refuses read and write access to it for a reason of its own
+    Failed,       // the open failed otherwise (no handle left, a device failure): see its error
+};
+
+// Opens one of the host's record files (found through names) for reading, refused as an open
+// asking for read and write access would be, so that the host's watchers see no write: the
+// judgement is made on the file opened, so that a file put in its place meanwhile is judged
+// itself. Gives why, with the DOS error in error (0 when it opens); file is open only then.
+HostFileAccess OpenHostFileJudged(NameResolver& names, std::string_view dosName, File& file, std::uint16_t& error);
+
+// OpenHostFileJudged giving only the error: 5 for a read-only file or anything but an ordinary
+// file (a directory, FIFO or device), which is never opened.
 std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file);
 
 // Opens an ordinary file for reading only (a directory, FIFO or device that is no ordinary

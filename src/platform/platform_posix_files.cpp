@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/platform_posix.h"
 
@@ -70,6 +71,51 @@ bool IsAppendOnly(int dirFd, const char* path) {
     return (attributes.stx_attributes_mask & attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
+// The name through which the file open as fd is asked about: that file itself through /proc,
+// whatever is at its name now, or, where /proc is not mounted, the name it was opened by.
+std::string HeldName(int fd, const std::string& path) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd);
+    return access(held.c_str(), F_OK) == 0 ? held : path;
+}
+
+// The errno with which an open of the file asking for read and write access is refused, 0
+// when it is not: the system's own judgement (permission bits, ACLs, an immutable file, a
+// read-only medium) asked without such an open and without another descriptor.
+int ReadWriteRefusal(const std::string& name) {
+    return faccessat(AT_FDCWD, name.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The judgement of the file open as fd (opened by path) that an open of it asking for read and
+// write access would give, with 5 or that open's error in error (0 when it would open).
+HostFileAccess JudgeHeld(int fd, const std::string& path, std::uint16_t& error) {
+    error = kAccessDenied;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = DosErrorOfErrno(errno);
+        return HostFileAccess::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
+    if ((st.st_mode & 0222) == 0) return HostFileAccess::ReadOnly;
+    const std::string name = HeldName(fd, path);
+    const int refusal = ReadWriteRefusal(name);
+    // A read-only medium is read all the same, as the host's tools read it.
+    if (refusal == EROFS) {
+        error = 0;
+        return HostFileAccess::Opens;
+    }
+    if ((refusal == 0 || refusal == EPERM) && IsAppendOnly(fd, "")) return HostFileAccess::AppendOnly;
+    if (refusal == 0) {
+        error = 0;
+        return HostFileAccess::Opens;
+    }
+    if (refusal != EACCES && refusal != EPERM) {
+        error = DosErrorOfErrno(refusal);
+        return HostFileAccess::Failed;
+    }
+    const bool mayWrite = faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+    return mayWrite ? HostFileAccess::Refused : HostFileAccess::NoWrite;
+}
+
 }  // namespace
 
 std::uint16_t DosErrorOfErrno(int error) {
@@ -107,38 +153,28 @@ std::uint16_t WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file) {
-    NativeName r = ResolveName(names, dosName);
-    if (RefusedAtOnce(r.path)) return kAccessDenied;
-    // The system's own judgement of a read and write open: permission bits, ACLs, an immutable
-    // file. A read-only medium (EROFS) is read all the same, as the host's tools read it.
-    bool readOnlyMedium = false;
-    if (faccessat(AT_FDCWD, r.path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-        if (errno == EACCES || errno == EPERM) return kAccessDenied;
-        readOnlyMedium = errno == EROFS;
-    }
-    // Any other refusal (a missing file or folder) is the open's, and the same for reading.
-    if (std::uint16_t error = OpenOrdinary(r, O_RDONLY, file)) return error;
-    if (!readOnlyMedium && IsAppendOnly(static_cast<int>(file.handle), "")) {
-        CloseOpenFile(file);
-        return kAccessDenied;
-    }
-    return 0;
+    std::uint16_t error = 0;
+    OpenHostFileJudged(names, dosName, file, error);
+    return error;
 }
 
-HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
-    const std::string path = ResolveName(names, dosName).path;
-    HostFileAccess access;
+HostFileAccess OpenHostFileJudged(NameResolver& names, std::string_view dosName, File& file, std::uint16_t& error) {
+    const NativeName r = ResolveName(names, dosName);
+    error = kAccessDenied;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        access.unreachable = errno == EACCES;
-        return access;
+    const bool there = stat(r.path.c_str(), &st) == 0;
+    if (there && !S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
+    const bool searchRefused = !there && errno == EACCES;
+    if ((error = OpenOrdinary(r, O_RDONLY, file)) != 0) {
+        if (error == kFileNotFound || error == kPathNotFound) return HostFileAccess::Missing;
+        if (searchRefused) return HostFileAccess::Unreachable;
+        if (error != kAccessDenied) return HostFileAccess::Failed;
+        if (stat(r.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
+        return faccessat(AT_FDCWD, r.path.c_str(), W_OK, AT_EACCESS) == 0 ? HostFileAccess::NoRead
+                                                                          : HostFileAccess::NoReadWrite;
     }
-    access.exists = true;
-    access.ordinary = S_ISREG(st.st_mode);
-    access.readOnly = (st.st_mode & 0222) == 0;
-    access.appendOnly = IsAppendOnly(AT_FDCWD, path.c_str());
-    access.mayRead = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
-    access.mayWrite = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == EROFS;
+    const HostFileAccess access = JudgeHeld(static_cast<int>(file.handle), r.path, error);
+    if (access != HostFileAccess::Opens) CloseOpenFile(file);
     return access;
 }
 

@@ -19,16 +19,17 @@ bool IsReadOnly(const std::wstring& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// Whether the file's security grants this user the access asked for (GENERIC_READ,
-// GENERIC_WRITE or both); true where the system cannot say, so that the open decides.
-bool SecurityGrants(const std::wstring& name, DWORD access) {
+// Whether the security of the file open as handle (with READ_CONTROL) grants this user the
+// access asked for (GENERIC_READ, GENERIC_WRITE or both); true where the system cannot say,
+// so that the open decides.
+bool SecurityGrants(HANDLE handle, DWORD access) {
     const SECURITY_INFORMATION parts =
         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     DWORD size = 0;
-    GetFileSecurityW(name.c_str(), parts, nullptr, 0, &size);
+    GetKernelObjectSecurity(handle, parts, nullptr, 0, &size);
     if (size == 0) return true;
     std::vector<std::uint8_t> descriptor(size);
-    if (!GetFileSecurityW(name.c_str(), parts, descriptor.data(), size, &size)) return true;
+    if (!GetKernelObjectSecurity(handle, parts, descriptor.data(), size, &size)) return true;
     HANDLE process = nullptr;
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return true;
@@ -46,6 +47,21 @@ bool SecurityGrants(const std::wstring& name, DWORD access) {
         AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &allowed);
     CloseHandle(token);
     return !asked || allowed;
+}
+
+// Why a file that this user may not open for reading is refused: its attributes and its
+// security, read through a handle that asks for no access to its data.
+HostFileAccess JudgeUnread(const std::wstring& name) {
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return HostFileAccess::NoReadWrite;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return HostFileAccess::NotOrdinary;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return HostFileAccess::ReadOnly;
+    HANDLE handle = CreateFileW(name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return HostFileAccess::NoReadWrite;
+    const bool mayWrite = SecurityGrants(handle, GENERIC_WRITE);
+    CloseHandle(handle);
+    return mayWrite ? HostFileAccess::NoRead : HostFileAccess::NoReadWrite;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -90,28 +106,50 @@ std::uint16_t WriteAll(HANDLE handle, const char* data, std::size_t size) {
 }
 
 std::uint16_t OpenHostFile(NameResolver& names, std::string_view dosName, File& file) {
-    std::wstring name = NativeWide(names, dosName);
-    if (IsReadOnly(name) || !SecurityGrants(name, GENERIC_READ | GENERIC_WRITE)) return kAccessDenied;
-    // For reading only: a handle with write access would keep the host from opening its own
-    // file denying write to others while glimlist reads it. A write-protected medium is read.
-    return Opened(
-        CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-        file);
+    std::uint16_t error = 0;
+    OpenHostFileJudged(names, dosName, file, error);
+    return error;
 }
 
-HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName) {
-    std::wstring name = Wide(ResolveName(names, dosName).path);
-    HostFileAccess access;
-    DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        access.unreachable = GetLastError() == ERROR_ACCESS_DENIED;
+HostFileAccess OpenHostFileJudged(NameResolver& names, std::string_view dosName, File& file, std::uint16_t& error) {
+    const std::wstring name = Wide(ResolveName(names, dosName).path);
+    // For reading only: a handle with write access would keep the host from opening its own
+    // file denying write to others while glimlist reads it. The file opened is then judged
+    // by its handle, whatever was at the name before.
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = DosErrorOfCode(code);
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return HostFileAccess::Missing;
+        if (code != ERROR_ACCESS_DENIED) return HostFileAccess::Failed;
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_ACCESS_DENIED) {
+            return HostFileAccess::Unreachable;
+        }
+        return JudgeUnread(name);
+    }
+    error = kAccessDenied;
+    HostFileAccess access = HostFileAccess::Opens;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        access = HostFileAccess::NotOrdinary;
+    } else if (!GetFileInformationByHandle(handle, &info)) {
+        error = LastDosError();
+        access = HostFileAccess::Failed;
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        access = HostFileAccess::NotOrdinary;
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Tested by itself: Wine running as root lets a write open of such a file through.
+        access = HostFileAccess::ReadOnly;
+    } else if (!SecurityGrants(handle, GENERIC_READ | GENERIC_WRITE)) {
+        access = HostFileAccess::NoWrite;
+    }
+    if (access != HostFileAccess::Opens) {
+        CloseHandle(handle);
         return access;
     }
-    access.exists = true;
-    access.ordinary = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-    access.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    access.mayRead = SecurityGrants(name, GENERIC_READ);
-    access.mayWrite = SecurityGrants(name, GENERIC_WRITE);
+    error = 0;
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
     return access;
 }
 

@@ -253,20 +253,6 @@ WatchEvent WaitForChange(Watch& watch, int timeoutMs);
 // Stops the watch.
 void EndWatch(Watch& watch);
 
-// How this user stands to one of the host's files, as glimlist's open of it judges.
-struct HostFileAccess {
-    bool exists = false;       // the name leads to something
-    bool unreachable = false;  // a folder on the way may not be searched: whether it is there is unknown
-    bool ordinary = false;     // an ordinary file, not a directory, FIFO or device
-    bool readOnly = false;     // read-only for everyone (no write permission bit at all)
-    bool appendOnly = false;   // it may only be appended to (chattr +a)
-    bool mayRead = false;      // this user may read it
-    bool mayWrite = false;     // and write it (on a read-only medium, as if it might)
-};
-
-// What this user may do with the host's file named dosName.
-HostFileAccess AccessToHostFile(NameResolver& names, std::string_view dosName);
-
 // A text that changes whenever the host writes to, replaces or removes the file ("" when it
 // is missing).
 std::string FileStateOf(NameResolver& names, std::string_view dosName);

@@ -20,33 +20,37 @@ std::string UploadLogName(const std::string& node, std::string& problem) {
     return {};
 }
 
+std::string HostFileRefusal(os::HostFileAccess access) {
+    const std::string asks = ", and glimlist asks for read and write access";
+    switch (access) {
+        case os::HostFileAccess::NotOrdinary: return "it is no ordinary file";
+        case os::HostFileAccess::ReadOnly: return "it is read-only" + asks;
+        case os::HostFileAccess::AppendOnly: return "it may only be appended to" + asks;
+        case os::HostFileAccess::NoRead: return "this user lacks read access" + asks;
+        case os::HostFileAccess::NoWrite: return "this user lacks write access" + asks;
+        case os::HostFileAccess::NoReadWrite: return "this user lacks read and write access" + asks;
+        case os::HostFileAccess::Refused: return "the system refuses this user read and write access" + asks;
+        default: return {};
+    }
+}
+
 std::string UnopenedLogProblem(const std::string& node) {
     std::string problem;
     const std::string logDos = UploadLogName(node, problem);
     if (logDos.empty()) return {};
     os::NameResolver names;  // the disk as it is now
-    os::HostFileAccess access = os::AccessToHostFile(names, logDos);
-    if (access.unreachable) {
+    os::File log;
+    std::uint16_t error = 0;
+    const os::HostFileAccess access = os::OpenHostFileJudged(names, logDos, log, error);
+    if (access == os::HostFileAccess::Opens) os::CloseOpenFile(log);
+    if (access == os::HostFileAccess::Unreachable) {
         return "the upload log " + NameOnDisk(logDos) +
                " may be there, but glimlist cannot reach it: this user lacks search access to a folder on its way";
     }
-    if (!access.exists) return {};
-    const std::string asks = ", and glimlist asks for read and write access";
-    std::string why;
-    if (!access.ordinary) {
-        why = "it is no ordinary file";
-    } else if (access.readOnly) {
-        why = "it is read-only" + asks;
-    } else if (access.appendOnly) {
-        why = "it may only be appended to" + asks;
-    } else if (!access.mayRead || !access.mayWrite) {
-        why = std::string("this user lacks ") +
-              (access.mayRead    ? ""
-               : access.mayWrite ? "read"
-                                 : "read and ") +
-              (access.mayWrite ? "" : "write") + " access" + asks;
-    } else {
-        return {};  // it would open now
+    if (access == os::HostFileAccess::Failed) {
+        return "the upload log " + NameOnDisk(logDos) + " is there, but glimlist cannot open it: " + ErrorText(error);
     }
+    const std::string why = HostFileRefusal(access);
+    if (why.empty()) return {};  // not there, or it would open now
     return "the upload log " + NameOnDisk(logDos) + " is there, but glimlist cannot open it: " + why;
 }

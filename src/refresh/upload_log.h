@@ -4,9 +4,15 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 // The DOS name of the node's upload log (UploadDir + "\Upload.dat"); "" with the reason in
 // problem when SYSTEM is not set or the node's configuration cannot be read.
 std::string UploadLogName(const std::string& node, std::string& problem);
+
+// Why an open of one of the host's files asking for read and write access is refused, in the
+// sysop's words ("" when it is not refused, or the file is not there).
+std::string HostFileRefusal(os::HostFileAccess access);
 
 // Why glimlist could not open the node's upload log although it is there, in the sysop's
 // words: what is missing of the read and write access it asks for ("" when the log is not
