@@ -48,6 +48,16 @@ std::string ThisUser();
 // where no folder or link held open can be removed or renamed, walked itself.
 std::string NameBeneath(std::intptr_t folder, std::string_view part, std::string_view walked);
 
+// Opens the ordinary file part in the folder held open for reading, not following a link
+// there, for a program this one starts: a link, a FIFO or a device there gives 5 without
+// being opened, a missing one 2.
+std::uint16_t OpenFileBeneath(std::intptr_t folder, std::string_view part, std::intptr_t& file, std::string& reason);
+
+// The name through which a program this one starts reads the file held open: on Linux
+// /proc/self/fd of the descriptor it inherits; on Windows walked, the file held so that it
+// can be neither replaced nor written while it is read.
+std::string NameOfOpenFile(std::intptr_t file, std::string_view walked);
+
 // Lets a folder, link or file held open go.
 void CloseFolder(std::intptr_t folder);
 

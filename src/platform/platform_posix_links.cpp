@@ -91,6 +91,32 @@ std::string NameBeneath(std::intptr_t folder, std::string_view part, std::string
     return "/proc/self/fd/" + std::to_string(folder) + "/" + std::string(part);
 }
 
+std::uint16_t OpenFileBeneath(std::intptr_t folder, std::string_view part, std::intptr_t& file, std::string& reason) {
+    const std::string name(part);
+    const int dirfd = static_cast<int>(folder);
+    struct stat st;
+    // Looked at first: a FIFO or device is never opened.
+    if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        reason = S_ISLNK(st.st_mode) ? "a link was put in its place" : "it is no ordinary file";
+        return kAccessDenied;
+    }
+    // Not closed on exec: the program started reads the file through it.
+    int fd = openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return errno == ELOOP ? kAccessDenied : DosErrorOfErrno(errno);
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        reason = "it is no ordinary file";
+        return kAccessDenied;
+    }
+    file = fd;
+    return 0;
+}
+
+std::string NameOfOpenFile(std::intptr_t file, std::string_view) { return "/proc/self/fd/" + std::to_string(file); }
+
 void CloseFolder(std::intptr_t folder) {
     if (folder >= 0) close(static_cast<int>(folder));
 }

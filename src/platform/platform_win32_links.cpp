@@ -214,6 +214,29 @@ std::string ThisUser() {
 
 std::string NameBeneath(std::intptr_t, std::string_view, std::string_view walked) { return std::string(walked); }
 
+std::uint16_t OpenFileBeneath(std::intptr_t folder, std::string_view part, std::intptr_t& file, std::string& reason) {
+    const std::wstring path = NameOfHeld(reinterpret_cast<HANDLE>(folder)) + L"\\" + Wide(part);
+    // Shared for reading only: nobody replaces, renames or writes it while it is held.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const std::uint16_t error = LastDosError();
+        reason = ReasonOfDosError(error);
+        return error;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(handle);
+        reason = "it is no ordinary file";
+        return kAccessDenied;
+    }
+    file = reinterpret_cast<std::intptr_t>(handle);
+    return 0;
+}
+
+std::string NameOfOpenFile(std::intptr_t, std::string_view walked) { return std::string(walked); }
+
 void CloseFolder(std::intptr_t folder) {
     if (folder >= 0) CloseHandle(reinterpret_cast<HANDLE>(folder));
 }

@@ -8,6 +8,7 @@
 #include "platform/check_seam.h"
 #include "platform/refresh_seam.h"
 #include "refresh/bulletin_lock.h"
+#include "refresh/header.h"
 #include "refresh/link_trust.h"
 #include "refresh/staging.h"
 #include "refresh/staging_name.h"
@@ -133,13 +134,19 @@ int RefreshBulletin(const RefreshJob& job) {
     }
     os::Process glimlist;
     if (os::StopAsked()) return Stopped(staging, shownFile);
-    if (std::uint16_t error = StartGlimlist(job, {job.node, staging.forProgram, job.header}, glimlist)) {
+    HeldHeader header;
+    const std::string headerName = HeaderForGlimlist(job.header, staging.forProgram, header);
+    const std::uint16_t notStarted = StartGlimlist(job, {job.node, staging.forProgram, headerName}, glimlist);
+    if (notStarted != 0) LetHeaderGo(header);
+    if (std::uint16_t error = notStarted) {
         os::ReportLine("* Cannot start " + job.program + " (" + ErrorText(error, glimlist.reason) + "): " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);
     }
     int status = 1;
-    if (std::uint16_t error = os::WaitForProgram(glimlist, status)) {
+    const std::uint16_t lost = os::WaitForProgram(glimlist, status);
+    LetHeaderGo(header);
+    if (std::uint16_t error = lost) {
         os::ReportLine("* Lost " + job.program + " (" + ErrorText(error, glimlist.reason) + "): " + shownFile +
                        " is left as it was");
         return Finish(staging, 1);

@@ -84,5 +84,41 @@ TEST_F(RefreshLinksRun, AnotherUsersLinkOnTheWayIsNotFollowed) {
     }
 }
 
+// The header replaced by a link that another user who may write its folder made, to a file
+// only the service's user may read: the file is not read, the bulletin is made as without a
+// header and the report says why. A link of root's to the same file is followed.
+TEST_F(RefreshLinksRun, AHeaderThatIsAnotherUsersLinkIsNotRead) {
+    Write("secret/KEY", "THE SERVICE'S SECRET\r\n");
+    fs::permissions(root / "secret" / "KEY", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string listing = std::string(35, ' ') + "@X05GAME.ZIP \r\n\r\n" + ZeroStatsTail();
+    struct Case {
+        const char* what;
+        uid_t owner;           // who made the link HEADER.TXT
+        std::string bulletin;  // what the bulletin holds
+        std::string report;    // the refresh's line on the header ("" for none)
+    };
+    const Case cases[] = {
+        {"another user's link", 65534, listing,
+         "* The header HEADER.TXT is not read (error 5: the link HEADER.TXT is user 65534's, not root's, this user's "
+         "or its folder owner's: it is not followed): the bulletin is made without it\n"},
+        {"root's link", 0, "THE SERVICE'S SECRET\r\n" + listing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root / "HEADER.TXT");
+        Link(root / "secret" / "KEY", root / "HEADER.TXT", c.owner);
+        RunResult r = Refresh();
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), c.bulletin);
+        if (!c.report.empty()) {
+            EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+            // glimlist itself goes on as for a header it cannot find.
+            EXPECT_NE(r.out.find("* Specified headerfile ("), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out.find("header"), std::string::npos) << r.out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace e2e
