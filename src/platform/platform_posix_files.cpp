@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "platform/platform_posix.h"
@@ -85,6 +86,26 @@ int ReadWriteRefusal(const std::string& name) {
     return faccessat(AT_FDCWD, name.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+// The errno with which the kernel refuses an open of the file open as fd (through /proc, so
+// that it is that very file) asking for read and write access, found without such an open
+// completing, so that no watcher sees a write: with a read lease held on fd, the open runs
+// every check an open for writing meets (permission bits, ACLs, an immutable or append-only
+// file, a read-only medium, and a sandbox's, Landlock's among them) and then stops at the
+// lease with EWOULDBLOCK, before the file is open. The lease's break is signalled by SIGURG,
+// which no one here handles and which is ignored by default. -1 where no lease can be taken
+// (a file of another user's without CAP_LEASE, one open for writing elsewhere, a file system
+// without leases) or no descriptor is left for the probe.
+int LeasedRefusal(int fd, const std::string& held) {
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0 || fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return -1;
+    int probe = open(held.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // With no descriptor left for the probe, the access check answers, as it needs none.
+    const int refusal = probe >= 0 || errno == EWOULDBLOCK ? 0 : errno == EMFILE || errno == ENFILE ? -1 : errno;
+    if (probe >= 0) close(probe);  // never seen: the lease keeps every such open from completing
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    fcntl(fd, F_SETSIG, 0);
+    return refusal;
+}
+
 // The judgement of the file open as fd (opened by path) that an open of it asking for read and
 // write access would give, with 5 or that open's error in error (0 when it would open).
 HostFileAccess JudgeHeld(int fd, const std::string& path, std::uint16_t& error) {
@@ -97,7 +118,8 @@ HostFileAccess JudgeHeld(int fd, const std::string& path, std::uint16_t& error) 
     if (!S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
     if ((st.st_mode & 0222) == 0) return HostFileAccess::ReadOnly;
     const std::string name = HeldName(fd, path);
-    const int refusal = ReadWriteRefusal(name);
+    int refusal = name != path ? LeasedRefusal(fd, name) : -1;
+    if (refusal < 0) refusal = ReadWriteRefusal(name);
     // A read-only medium is read all the same, as the host's tools read it.
     if (refusal == EROFS) {
         error = 0;
