@@ -92,14 +92,20 @@ std::string TargetOf(HANDLE link) {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Opens the name as itself (a link or junction too, not followed), sharing as asked, and reads
-// what it is; INVALID_HANDLE_VALUE with the system's error when it cannot. Where its security
-// may not be read, it is opened without: its owner is then unknown, and a link trusted by none.
+// what it is; INVALID_HANDLE_VALUE with the system's error when it cannot. Access to its data
+// (listing or traversing it, or reading it) is asked for first: a handle without any takes no
+// part in sharing, and so would keep nobody from renaming or removing it. Where this user
+// lacks that, or may not read its security (its owner is then unknown, and a link trusted by
+// none), less is asked for.
 HANDLE OpenAsItself(const std::wstring& path, DWORD share, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE handle =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, share, nullptr, OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-        handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    const DWORD asked[] = {FILE_READ_DATA | FILE_TRAVERSE | READ_CONTROL, FILE_READ_DATA | READ_CONTROL,
+                           FILE_TRAVERSE | READ_CONTROL, FILE_TRAVERSE, 0};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD access : asked) {
+        handle =
+            CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
     }
     if (handle == INVALID_HANDLE_VALUE) return handle;
     if (!GetFileInformationByHandle(handle, info)) {
@@ -143,9 +149,8 @@ std::string JoinName(std::string_view folder, std::string_view part) {
 }
 
 std::uint16_t OpenWalkStart(std::string_view root, std::intptr_t& folder, std::string& reason) {
-    HANDLE handle =
-        CreateFileW(Wide(root.empty() ? "." : root).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE handle = OpenAsItself(Wide(root.empty() ? "." : root), FILE_SHARE_READ | FILE_SHARE_WRITE, &info);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = ReasonOfDosError(LastDosError());
         return LastDosError();
