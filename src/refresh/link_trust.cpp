@@ -29,7 +29,8 @@ std::uint16_t StartAt(const std::string& root, TrustedWay& way, std::intptr_t& h
 }  // namespace
 
 bool TrustsLink(const os::NameAt& link, const std::string& folderOwner) {
-    return link.ownerIsSystem || link.owner == os::ThisUser() || (!folderOwner.empty() && link.owner == folderOwner);
+    if (link.ownerIsSystem) return true;
+    return !link.owner.empty() && (link.owner == os::ThisUser() || link.owner == folderOwner);
 }
 
 std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
@@ -79,15 +80,14 @@ std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
             }
             continue;
         }
-        if (ahead.empty() && found.kind != os::NameKind::Folder) {
-            way.folder = here;  // the last name: a file, or nothing yet
+        if (ahead.empty()) {
+            way.folder = here;  // the last name: a file, nothing yet, or what the calls that follow refuse
             way.leaf = part;
             way.named = named;
             return 0;
         }
-        // No folder where one belongs, or a folder where the file belongs: the calls that follow
-        // say so, as they would without the walk.
-        if (found.kind != os::NameKind::Folder || ahead.empty()) {
+        // No folder where one belongs: the calls that follow say so, as they would without the walk.
+        if (found.kind != os::NameKind::Folder) {
             way.missed = os::kPathNotFound;
             way.reason = named + (found.kind == os::NameKind::Missing ? " is missing" : " is no folder");
             return 0;
@@ -95,6 +95,8 @@ std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
         here = found.folder;
         at = named;
     }
+    way.missed = os::kPathNotFound;
+    way.reason = path + " names a folder, not a file in it";
     return 0;
 }
 

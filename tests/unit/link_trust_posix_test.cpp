@@ -79,6 +79,13 @@ TEST(LinkTrust, OnlyTrustedLinksAreFollowedAnywhereOnTheWay) {
         LetGo(way);
         EXPECT_TRUE(way.held.empty());
     }
+    // A folder where the file belongs is reached as the last name all the same: what may be
+    // done with it, the calls that follow say.
+    TrustedWay way;
+    EXPECT_EQ(WalkTrusted((base / "rooted").string(), way), 0) << way.reason;
+    EXPECT_GE(way.folder, 0);
+    EXPECT_EQ(way.leaf, "real");
+    LetGo(way);
 }
 
 }  // namespace
