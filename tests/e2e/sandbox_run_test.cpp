@@ -47,14 +47,15 @@ bool AllowWritesOnlyIn(const std::vector<fs::path>& writable) {
 
 class SandboxRun : public HostTest {
    protected:
-    // Runs glimlist (node 1, OUT\BULLETIN.TXT, HEADER.TXT) in root under a sandbox that lets
-    // it write only the files and folders given; its console and exit code come back.
-    RunResult RunSandboxed(const std::vector<fs::path>& writable) {
+    // Runs the program (glimlist or glimlist-refresh) with the words, node 1's bulletin
+    // OUT\BULLETIN.TXT by default, in root under a sandbox that lets it write only the files and
+    // folders given; its console (and report) and exit code come back.
+    RunResult RunSandboxed(const std::vector<fs::path>& writable, const std::string& program = ProgramFile(),
+                           const std::string& bulletin = "OUT\\BULLETIN.TXT") {
         RunResult r;
 #ifdef LANDLOCK_ACCESS_FS_WRITE_FILE
         const fs::path out = root / "console.txt";
-        const std::string program = ProgramFile();
-        std::vector<std::string> words = {program, "1", "OUT\\BULLETIN.TXT", "HEADER.TXT"};
+        std::vector<std::string> words = {program, "1", bulletin, "HEADER.TXT"};
         std::vector<std::string> settings;
         for (const auto& [name, value] : env) settings.push_back(name + "=" + value);
         std::vector<char*> argv, envp;
@@ -65,7 +66,10 @@ class SandboxRun : public HostTest {
         pid_t pid = fork();
         if (pid == 0) {
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0 || dup2(fd, 1) < 0 || chdir(root.c_str()) != 0 || !AllowWritesOnlyIn(writable)) _exit(120);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(root.c_str()) != 0 ||
+                !AllowWritesOnlyIn(writable)) {
+                _exit(120);
+            }
             execve(program.c_str(), argv.data(), envp.data());
             _exit(121);
         }
@@ -74,7 +78,7 @@ class SandboxRun : public HostTest {
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = ReadAll(out);
 #else
-        (void)writable;
+        (void)writable, (void)program, (void)bulletin;
 #endif
         return r;
     }
@@ -112,6 +116,33 @@ TEST_F(SandboxRun, AHostFileTheSandboxKeepsFromWritingIsRefused) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
         EXPECT_EQ(r.out, c.console);
     }
+#endif
+}
+
+// The refresh under the same sandbox, with a log it keeps from writing: glimlist finds no log,
+// and the refresh, asking as glimlist's open asks, says why and ends with 1 instead of leaving
+// the bulletin stale without a word.
+TEST_F(SandboxRun, TheRefreshSaysTheSandboxRefusesTheLog) {
+#ifndef LANDLOCK_ACCESS_FS_WRITE_FILE
+    GTEST_SKIP() << "built without the kernel's Landlock header";
+#else
+    if (ForeignProgram() || !LandlockEnforced() || !fs::exists(RefreshProgramFile())) {
+        GTEST_SKIP() << "needs this machine's glimlist-refresh and Landlock";
+    }
+    WriteHost({{"C:\\FILES\\A.ZIP", Today()}});
+    const fs::path gen = C() / "BBS" / "GEN";
+    fs::create_directories(gen);
+    const fs::path log = C() / "BBS" / "LOGS" / "UPLOAD.DAT";
+    RunResult r = RunSandboxed({gen, C() / "BBS" / "CONFIG.1", C() / "BBS" / "STATS" / "BBS1.DAT"},
+                               RefreshProgramFile(), "C:\\BBS\\GEN\\NEWFILES.BBS");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("* glimlist made no bulletin: the upload log " + HostPath(log) +
+                         " is there, but glimlist cannot open it: the system refuses this user read and write "
+                         "access, and glimlist asks for read and write access; " +
+                         HostPath(gen / "NEWFILES.BBS") + " is left as it is"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(gen / "NEWFILES.BBS"));
 #endif
 }
 
