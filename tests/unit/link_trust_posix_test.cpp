@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "refresh/link_trust.h"
@@ -27,6 +28,8 @@ std::string ReadReached(const TrustedWay& way) {
 
 TEST(LinkTrust, OnlyTrustedLinksAreFollowedAnywhereOnTheWay) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    // qemu-user opens an absolute name in its sysroot first, "/" among them: the walk's start.
+    if (std::getenv("QEMU_LD_PREFIX") != nullptr) GTEST_SKIP() << "under qemu-user, / is its sysroot";
     ScratchFolder scratch("glimlist-links-");
     const fs::path base = scratch.path;
     const uid_t other = 65534;
