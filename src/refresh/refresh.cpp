@@ -10,6 +10,7 @@
 #include "refresh/bulletin_lock.h"
 #include "refresh/header.h"
 #include "refresh/link_trust.h"
+#include "refresh/publish_beneath.h"
 #include "refresh/staging.h"
 #include "refresh/staging_name.h"
 #include "refresh/upload_log.h"
@@ -179,26 +180,12 @@ int RefreshBulletin(const RefreshJob& job) {
     std::string note, reason;
     std::int64_t written = 0;
     const bool first = os::LastWrittenAt(names, job.shown, written, reason) == os::kFileNotFound;
-    // Walked again: a folder on the way may have been replaced meanwhile. The file is then
-    // replaced in the folder the walk holds, whatever the names on the way lead to by now.
-    // A way that no longer reaches its folder is not taken by name either.
-    if (std::uint16_t failed = WalkTrusted(shownFile, way); failed != 0 || way.folder < 0) {
-        os::ReportLine("* " + shownFile + " cannot be replaced (" +
-                       ErrorInUnit(job, failed == 0 ? way.missed : failed, way.reason) +
-                       "): it is left as it was, and the new bulletin is removed");
-        LetGo(way);
-        return Finish(staging, failed == 0 ? 1 : failed);
-    }
-    const std::string target = NameReached(way, job.shown);
-    const std::uint16_t failed = PublishStaging(names, staging, target, note);
-    LetGo(way);
-    if (failed != 0) {
+    // Walked again: a folder on the way may have been replaced meanwhile.
+    if (std::uint16_t failed = PublishBeneath(names, staging, shownFile, job.shown, note)) {
         os::ReportLine("* " + shownFile + " cannot be replaced (" + ErrorInUnit(job, failed, staging.reason) +
                        "): it is left as it was, and the new bulletin is removed");
         return Finish(staging, 1);
     }
-    // The note names the file by the walk's name, not by the held folder's.
-    if (target != job.shown && note.compare(0, target.size(), target) == 0) note.replace(0, target.size(), way.named);
     if (!note.empty()) os::ReportLine("* Warning: " + note);
     os::ReportLine("* " + shownFile +
                    (first ? " is made: the first bulletin of that name" : " is replaced by the new bulletin"));

@@ -84,6 +84,36 @@ TEST_F(RefreshLinksRun, AnotherUsersLinkOnTheWayIsNotFollowed) {
     }
 }
 
+// The folder on the way replaced by another user's link while glimlist runs (by a stand-in
+// that runs it, then makes the swap): the refresh walks the way again before the rename,
+// refuses the link and ends with 1, the file it would lead to left as it is.
+TEST_F(RefreshLinksRun, AFolderReplacedByALinkWhileGlimlistRunsIsNotFollowed) {
+    Write("victim/VICTIM.DAT", "the service's own file\n");
+    const fs::path victim = root / "victim" / "VICTIM.DAT";
+    fs::create_directories(Gen() / "PUB");
+    Link("PUB/NEWFILES.BBS", Gen() / "NEWFILES.BBS", 0);
+    fs::create_directories(root / "theirs");
+    ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
+    Link(victim, root / "theirs" / "NEWFILES.BBS", 65534);
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(RefreshProgramFile(), bin / "glimlist-refresh");
+    const std::string pub = (Gen() / "PUB").string();
+    Write("bin/glimlist", "#!/bin/sh\n\"" + ProgramFile() + "\" \"$@\"; code=$?\nmv '" + pub + "' '" + pub +
+                              ".old' && ln -s '" + (root / "theirs").string() + "' '" + pub +
+                              "' && chown -h 65534:65534 '" + pub + "' || exit 99\nexit $code\n");
+    fs::permissions(bin / "glimlist", fs::perms::owner_all);
+    RunResult r =
+        RunOther((bin / "glimlist-refresh").string(), {"1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, env, root);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("* " + Shown() + " cannot be replaced (error 5: the link " + HostPath(Gen() / "PUB") +
+                         " is user 65534's, not root's, this user's or its folder owner's: it is not followed)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(ReadAll(victim), "the service's own file\n");
+    EXPECT_FALSE(fs::exists(Gen() / "PUB.old" / "NEWFILES.BBS")) << "the old folder was written after all";
+}
+
 // The header replaced by a link that another user who may write its folder made, to a file
 // only the service's user may read: the file is not read, the bulletin is made as without a
 // header and the report says why. A link of root's to the same file is followed.
