@@ -29,12 +29,12 @@ std::uint16_t OpenError(int error, const NativeName& r) {
 }
 
 // Opens the name without waiting on a FIFO or device and keeps it only when it is an ordinary
-// file: anything else gives 5 at once. The descriptor then blocks again as usual.
-std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file) {
+// file: anything else gives 5 at once. The descriptor then blocks again as usual; st is what
+// was opened.
+std::uint16_t OpenOrdinary(const NativeName& r, int flags, File& file, struct stat& st) {
     int fd = open(r.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == ENXIO) return kAccessDenied;  // a FIFO with no reader, a device without its unit
     if (fd < 0) return OpenError(errno, r);
-    struct stat st;
     if (fstat(fd, &st) != 0) {  // part of the open: it fails as the open would have
         int error = errno;
         close(fd);
@@ -94,27 +94,25 @@ int ReadWriteRefusal(const std::string& name) {
 // lease with EWOULDBLOCK, before the file is open. The lease's break is signalled by SIGURG,
 // which no one here handles and which is ignored by default. -1 where no lease can be taken
 // (a file of another user's without CAP_LEASE, one open for writing elsewhere, a file system
-// without leases) or no descriptor is left for the probe.
+// without leases) or the probe could not be made.
 int LeasedRefusal(int fd, const std::string& held) {
     if (fcntl(fd, F_SETSIG, SIGURG) != 0 || fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return -1;
     int probe = open(held.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    // With no descriptor left for the probe, the access check answers, as it needs none.
-    const int refusal = probe >= 0 || errno == EWOULDBLOCK ? 0 : errno == EMFILE || errno == ENFILE ? -1 : errno;
+    // Only a refusal answers; a probe that failed otherwise (no descriptor left for it, an I/O
+    // error) leaves the question to the access check, which needs no descriptor.
+    const bool refused = probe < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+    const int refusal = probe >= 0 || errno == EWOULDBLOCK ? 0 : refused ? errno : -1;
     if (probe >= 0) close(probe);  // never seen: the lease keeps every such open from completing
     fcntl(fd, F_SETLEASE, F_UNLCK);
     fcntl(fd, F_SETSIG, 0);
     return refusal;
 }
 
-// The judgement of the file open as fd (opened by path) that an open of it asking for read and
-// write access would give, with 5 or that open's error in error (0 when it would open).
-HostFileAccess JudgeHeld(int fd, const std::string& path, std::uint16_t& error) {
+// The judgement of the file open as fd (opened by path, st what its open found) that an open of
+// it asking for read and write access would give, with 5 or that open's error in error (0 when
+// it would open).
+HostFileAccess JudgeHeld(int fd, const struct stat& st, const std::string& path, std::uint16_t& error) {
     error = kAccessDenied;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        error = DosErrorOfErrno(errno);
-        return HostFileAccess::Failed;
-    }
     if (!S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
     if ((st.st_mode & 0222) == 0) return HostFileAccess::ReadOnly;
     const std::string name = HeldName(fd, path);
@@ -187,7 +185,7 @@ HostFileAccess OpenHostFileJudged(NameResolver& names, std::string_view dosName,
     const bool there = stat(r.path.c_str(), &st) == 0;
     if (there && !S_ISREG(st.st_mode)) return HostFileAccess::NotOrdinary;
     const bool searchRefused = !there && errno == EACCES;
-    if ((error = OpenOrdinary(r, O_RDONLY, file)) != 0) {
+    if ((error = OpenOrdinary(r, O_RDONLY, file, st)) != 0) {
         if (error == kFileNotFound || error == kPathNotFound) return HostFileAccess::Missing;
         if (searchRefused) return HostFileAccess::Unreachable;
         if (error != kAccessDenied) return HostFileAccess::Failed;
@@ -195,20 +193,22 @@ HostFileAccess OpenHostFileJudged(NameResolver& names, std::string_view dosName,
         return faccessat(AT_FDCWD, r.path.c_str(), W_OK, AT_EACCESS) == 0 ? HostFileAccess::NoRead
                                                                           : HostFileAccess::NoReadWrite;
     }
-    const HostFileAccess access = JudgeHeld(static_cast<int>(file.handle), r.path, error);
+    const HostFileAccess access = JudgeHeld(static_cast<int>(file.handle), st, r.path, error);
     if (access != HostFileAccess::Opens) CloseOpenFile(file);
     return access;
 }
 
 std::uint16_t OpenForReading(NameResolver& names, std::string_view dosName, File& file) {
-    return OpenOrdinary(ResolveName(names, dosName), O_RDONLY, file);
+    struct stat st;
+    return OpenOrdinary(ResolveName(names, dosName), O_RDONLY, file, st);
 }
 
 std::uint16_t CreateForWriting(NameResolver& names, std::string_view dosName, File& file) {
     NativeName r = ResolveName(names, dosName);
     // Tested before the open, whose O_TRUNC would otherwise reach a device.
     if (RefusedAtOnce(r.path)) return kAccessDenied;
-    if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file)) return error;
+    struct stat st;
+    if (std::uint16_t error = OpenOrdinary(r, O_WRONLY | O_CREAT | O_TRUNC, file, st)) return error;
     NoteCreated(names, r);
     return 0;
 }

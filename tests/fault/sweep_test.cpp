@@ -297,11 +297,19 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
         return Role::Other;
     }
 
-    // What failing the call at index i (from 0) must do.
-    Expect ExpectFor(std::size_t i) {
+    // What failing the call at index i (from 0) with the errno error must do.
+    Expect ExpectFor(std::size_t i, int error) {
         const Call& call = trace[i];
         Role role = RoleOf(call.target);
         auto report = [](FailureSite s) { return Expect{Kind::Report, s}; };
+        // The probe of a host file just opened, for read and write access through /proc: a
+        // refusal is the open's own; any other failure leaves it to the access check.
+        if (call.name == "open" && call.target.rfind("/proc/self/fd/", 0) == 0) {
+            if (error != EACCES) return {};
+            for (std::size_t j = i; j-- > 0 && role == Role::Other;) {
+                if (trace[j].name == "open") role = RoleOf(trace[j].target);
+            }
+        }
         auto nthOf = [&](Role r, const std::string& name) {
             std::size_t n = 0;
             for (std::size_t j = 0; j < i; ++j) n += trace[j].name == name && RoleOf(trace[j].target) == r;
@@ -392,7 +400,7 @@ class SweepTest : public HostTest, public ::testing::WithParamInterface<Variant>
     }
 
     void Check(std::size_t i, const Injected& injected, const RunResult& r) {
-        Expect e = ExpectFor(i);
+        Expect e = ExpectFor(i, injected.error);
         bool exists = false;
         std::string bulletin = Bulletin(&exists);
         ASSERT_EQ(r.signal, 0) << "killed by a signal";
