@@ -7,9 +7,6 @@
 
 namespace {
 
-// How many links one walk follows at most, as the Linux kernel's own limit.
-constexpr int kMostLinks = 40;
-
 // Gives the reason and the error, letting go of everything held.
 std::uint16_t Stop(TrustedWay& way, std::uint16_t error, std::string reason) {
     LetGo(way);
@@ -28,9 +25,15 @@ std::uint16_t StartAt(const std::string& root, TrustedWay& way, std::intptr_t& h
 
 }  // namespace
 
-bool TrustsLink(const os::NameAt& link, const std::string& folderOwner) {
-    if (link.ownerIsSystem) return true;
-    return !link.owner.empty() && (link.owner == os::ThisUser() || link.owner == folderOwner);
+bool TrustsLink(bool byAdministrator, bool byThisUser, bool byFolderOwner) {
+    return byAdministrator || byThisUser || byFolderOwner;
+}
+
+std::string TooManyLinks() { return "it leads through more than " + std::to_string(kMostLinks) + " links"; }
+
+std::string LinkNotFollowed(const std::string& link, const std::string& owner) {
+    return "the link " + link + " is " + owner +
+           "'s, not root's, this user's or its folder owner's: it is not followed";
 }
 
 std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
@@ -62,15 +65,13 @@ std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
         if (found.folder >= 0) way.held.push_back(found.folder);
         const std::string named = os::JoinName(at, part);
         if (found.kind == os::NameKind::Link) {
-            if (!TrustsLink(found, os::FolderOwner(here))) {
-                return Stop(way, os::kAccessDenied,
-                            "the link " + named + " is user " + found.owner +
-                                "'s, not root's, this user's or its folder owner's: it is not followed");
+            // An owner that could not be read is nobody's: trusted only where the system's own.
+            const bool known = !found.owner.empty();
+            if (!TrustsLink(found.ownerIsSystem, known && found.owner == os::ThisUser(),
+                            known && found.owner == os::FolderOwner(here))) {
+                return Stop(way, os::kAccessDenied, LinkNotFollowed(named, "user " + found.owner));
             }
-            if (++links > kMostLinks) {
-                return Stop(way, os::kPathNotFound,
-                            "more than " + std::to_string(kMostLinks) + " links on the way to " + path);
-            }
+            if (++links > kMostLinks) return Stop(way, os::kAccessDenied, TooManyLinks());
             std::string linkRoot;
             std::vector<std::string> target = os::NameParts(found.target, linkRoot);
             ahead.insert(ahead.end(), target.rbegin(), target.rend());

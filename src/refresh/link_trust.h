@@ -19,12 +19,22 @@ struct TrustedWay {
     std::string reason;               // why the walk stopped, for the report
 };
 
-// Whether the rule trusts the link, lying in a folder of folderOwner.
-bool TrustsLink(const os::NameAt& link, const std::string& folderOwner);
+// How many links one name is followed through at most, as the Linux kernel's own limit.
+inline constexpr int kMostLinks = 40;
+
+// Whether the rule follows a link: one made by root (on Windows the system or the
+// administrators), by this user or by the owner of the folder that holds it.
+bool TrustsLink(bool byAdministrator, bool byThisUser, bool byFolderOwner);
+
+// Why a name that leads through more than kMostLinks links is not followed, for the report.
+std::string TooManyLinks();
+
+// Why the link named link, of owner (in the sysop's words), is not followed, for the report.
+std::string LinkNotFollowed(const std::string& link, const std::string& owner);
 
 // Walks the name on this system to the folder holding the file it leads to, following each
 // link on the way, the last name's too, only where TrustsLink does: 5 with the reason for a
-// link it does not trust, 3 for more links than a system follows, 0 otherwise. A folder on the
+// link it does not trust or for more than kMostLinks links, 0 otherwise. A folder on the
 // way that is missing, no folder or cannot be looked at ends the walk with 0 and no folder: the
 // calls that follow meet it as they would, and why in reason. What it holds stays held until
 // LetGo.

@@ -1,12 +1,7 @@
 // The shown bulletin's file: its name followed link by link, each link judged by who made it.
 #include "refresh/shown_name.h"
 
-namespace {
-
-// The most links followed in a chain, as the kernel's own limit.
-constexpr int kMostLinks = 40;
-
-}  // namespace
+#include "refresh/link_trust.h"
 
 std::uint16_t ShownTarget(os::NameResolver& names, std::string_view shownDos, std::string& target,
                           std::string& reason) {
@@ -18,13 +13,12 @@ std::uint16_t ShownTarget(os::NameResolver& names, std::string_view shownDos, st
             target = path;
             return 0;
         }
-        if (!link.byAdministrator && !link.byThisUser && !link.byFolderOwner) {
-            reason = "the link " + path + " is " + link.owner +
-                     "'s, not root's, this user's or its folder owner's: it is not followed";
+        if (!TrustsLink(link.byAdministrator, link.byThisUser, link.byFolderOwner)) {
+            reason = LinkNotFollowed(path, link.owner);
             return os::kAccessDenied;
         }
         path = link.target;
     }
-    reason = "it leads through more than " + std::to_string(kMostLinks) + " links";
+    reason = TooManyLinks();
     return os::kAccessDenied;
 }

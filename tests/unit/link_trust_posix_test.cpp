@@ -62,7 +62,7 @@ TEST(LinkTrust, OnlyTrustedLinksAreFollowedAnywhereOnTheWay) {
          (base / "real" / ".." / "real" / "FILE").string(), true},
         {"another user's link to a folder", base / "theirs" / "FILE", 5, (base / "theirs").string(), false},
         {"root's link to another user's link", base / "chain", 5, (base / "theirs").string(), false},
-        {"a loop of links", base / "loop1", 3, "", false},
+        {"a loop of links", base / "loop1", 5, "", false},
         {"a missing folder", base / "none" / "FILE", 0, "", false},
     };
     for (const Case& c : cases) {
@@ -74,10 +74,12 @@ TEST(LinkTrust, OnlyTrustedLinksAreFollowedAnywhereOnTheWay) {
             EXPECT_EQ(way.named, c.named);
             EXPECT_EQ(way.leaf, "FILE");
             EXPECT_EQ(ReadReached(way), "the real file");
-        } else if (c.error == 5) {
+        } else if (c.error == 5 && !c.named.empty()) {
             EXPECT_EQ(way.reason, "the link " + c.named +
                                       " is user 65534's, not root's, this user's or its folder owner's: it is not "
                                       "followed");
+        } else if (c.error == 5) {
+            EXPECT_EQ(way.reason, "it leads through more than 40 links");
         }
         LetGo(way);
         EXPECT_TRUE(way.held.empty());
