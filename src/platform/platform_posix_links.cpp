@@ -14,7 +14,8 @@
 namespace os {
 
 std::vector<std::string> NameParts(std::string_view path, std::string& root) {
-    root = !path.empty() && path.front() == '/' ? "/" : "";
+    root.clear();  // assigned a character, not a literal: GCC 12 sees an overlap in that at -O2
+    if (!path.empty() && path.front() == '/') root.push_back('/');
     std::vector<std::string> parts;
     for (std::size_t at = 0; at <= path.size();) {
         std::size_t end = path.find('/', at);
