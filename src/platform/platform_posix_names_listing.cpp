@@ -115,16 +115,18 @@ struct KeyedPlace {
 };
 
 // The places of every entry in case-blind order, made once for the listing: sorted by their
-// folded heads, and only names with the same head compared whole.
+// folded heads, and only names with the same sixteen bytes compared whole. The keys are taken
+// in the blocks' order, so the names are read as they lie.
 void SortEntries(DirectoryListing& listing) {
     if (!listing.sorted.empty() || listing.count == 0) return;
     std::vector<KeyedPlace> keyed;
     keyed.reserve(listing.count);
-    for (std::uint64_t value : listing.table) {
-        if (value == 0) continue;
-        auto place = static_cast<std::uint32_t>(value) - 1;
-        std::string_view name = EntryAt(listing, place);
-        keyed.push_back({FoldedBytes(name, 0), FoldedBytes(name, 8), place});
+    for (std::size_t b = 0; b < listing.blocks.size(); ++b) {
+        std::string_view block = listing.blocks[b];
+        for (std::size_t at = 0; at < block.size(); at += 1 + static_cast<unsigned char>(block[at])) {
+            std::string_view name = block.substr(at + 1, static_cast<unsigned char>(block[at]));
+            keyed.push_back({FoldedBytes(name, 0), FoldedBytes(name, 8), static_cast<std::uint32_t>(b << 16 | at)});
+        }
     }
     std::sort(keyed.begin(), keyed.end(), [&](const KeyedPlace& a, const KeyedPlace& b) {
         if (a.high != b.high) return a.high < b.high;
@@ -133,9 +135,11 @@ void SortEntries(DirectoryListing& listing) {
     });
     listing.sorted.reserve(keyed.size());
     listing.heads.reserve(keyed.size());
+    listing.lows.reserve(keyed.size());
     for (const KeyedPlace& entry : keyed) {
         listing.sorted.push_back(entry.place);
         listing.heads.push_back(entry.high);
+        listing.lows.push_back(entry.low);
     }
 }
 
@@ -151,19 +155,30 @@ bool AnyEntryFitsByWalk(const DirectoryListing& listing, std::string_view patter
     return false;
 }
 
+// The first position in the case-blind order whose name is not below the head: found by the
+// folded sixteen bytes, names read only where those tie with the head's.
+std::size_t FirstNotBelow(const DirectoryListing& listing, std::string_view head) {
+    std::uint64_t high = FoldedBytes(head, 0), low = FoldedBytes(head, 8);
+    std::size_t from = 0, to = listing.sorted.size();
+    while (from < to) {
+        std::size_t mid = from + (to - from) / 2;
+        bool below = listing.heads[mid] != high ? listing.heads[mid] < high
+                     : listing.lows[mid] != low ? listing.lows[mid] < low
+                                                : FoldedLess(EntryAt(listing, listing.sorted[mid]), head);
+        if (below) {
+            from = mid + 1;
+        } else {
+            to = mid;
+        }
+    }
+    return from;
+}
+
 // Whether an entry fits the pattern, trying only the names that begin with its head: the
-// first is found among the folded first eight bytes, the rest follow it in the order.
+// first is found in the index, the rest follow it in the order.
 bool AnyEntryFitsByHead(DirectoryListing& listing, std::string_view pattern, std::string_view head) {
     SortEntries(listing);
-    // The names whose first eight bytes are the head's (or, for a shorter head, come at or
-    // after it), and among them the first that is not below the head.
-    auto [low, high] = std::equal_range(listing.heads.begin(), listing.heads.end(), FoldedBytes(head, 0));
-    auto from = listing.sorted.begin() + (low - listing.heads.begin());
-    auto to = listing.sorted.begin() + (high - listing.heads.begin());
-    from = std::lower_bound(from, to, head, [&](std::uint32_t place, std::string_view key) {
-        return FoldedLess(EntryAt(listing, place), key);
-    });
-    for (auto at = static_cast<std::size_t>(from - listing.sorted.begin()); at < listing.sorted.size(); ++at) {
+    for (std::size_t at = FirstNotBelow(listing, head); at < listing.sorted.size(); ++at) {
         std::string_view entry = EntryAt(listing, listing.sorted[at]);
         if (entry.size() < head.size() || !EqualIgnoringCase(entry.substr(0, head.size()), head)) break;
         if (WildMatch(pattern, entry)) return true;
@@ -202,6 +217,7 @@ void AddEntry(DirectoryListing& listing, std::string_view name) {
     ++listing.count;
     listing.sorted.clear();  // made again at the next pattern
     listing.heads.clear();
+    listing.lows.clear();
     listing.answers.clear();
 }
 
@@ -238,7 +254,7 @@ bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern) {
 std::size_t ListingBytes(const DirectoryListing& listing) {
     std::size_t bytes = sizeof listing + listing.table.capacity() * sizeof(std::uint64_t) +
                         listing.sorted.capacity() * sizeof(std::uint32_t) +
-                        listing.heads.capacity() * sizeof(std::uint64_t);
+                        (listing.heads.capacity() + listing.lows.capacity()) * sizeof(std::uint64_t);
     for (const std::string& block : listing.blocks) bytes += sizeof block + block.capacity();
     // A pattern remembered: its node, hash and key (at most 79 characters), and its bucket.
     bytes += listing.answers.size() * 128 + listing.answers.bucket_count() * sizeof(void*);

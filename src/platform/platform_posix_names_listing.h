@@ -20,7 +20,7 @@ namespace os {
 // entries lie, placed by a hash of the name as DOS compares it (ignoring ASCII case), open
 // addressing, a quarter to half full. Each slot holds the hash's top half beside the place,
 // so a look-up reads a name only when the hashes agree. An entry costs its name, a byte and
-// 16 to 32 bytes of table; once a search pattern is asked for, 12 bytes more for the index of
+// 16 to 32 bytes of table; once a search pattern is asked for, 20 bytes more for the index of
 // the names in case-blind order, and the patterns without a head answered (at most one per
 // entry).
 struct DirectoryListing {
@@ -29,6 +29,7 @@ struct DirectoryListing {
     std::size_t count = 0;
     std::vector<std::uint32_t> sorted;              // places in case-blind order; made at the first pattern
     std::vector<std::uint64_t> heads;               // their first eight bytes folded, the first the highest
+    std::vector<std::uint64_t> lows;                // the next eight, alike
     std::unordered_map<std::string, bool> answers;  // headless pattern, case folded: whether an entry fits
 };
 

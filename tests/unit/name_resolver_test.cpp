@@ -251,8 +251,8 @@ TEST(ListingIndex, AnswersEveryPatternAsThePlainMatcher) {
     };
     for (int i = 0; i < 400; ++i) {
         std::string name;
-        // Short names, and long ones that share their first eight or more characters.
-        if (i % 2) name = i % 4 == 1 ? "UPLOAD-0" : "upload-00";
+        // Short names, and long ones that share their first eight, or sixteen, or more characters.
+        if (i % 2) name = i % 4 == 1 ? "UPLOAD-0" : i % 8 == 3 ? "upload-00" : "Upload-000000000";
         for (std::size_t n = 1 + pick(7); n > 0; --n) name += alphabet[pick(alphabet.size())];
         add(name);
     }
@@ -260,7 +260,11 @@ TEST(ListingIndex, AnswersEveryPatternAsThePlainMatcher) {
                                   "A?",        "Ab*",      "*b",        "?a*z",        "a*b?",       "~*.",
                                   "\x80*",     "\xE9?",    "zz*",       "0*9",         "*.*",        "a?b*c",
                                   "ZZZZZZZZ*", "UPLOAD-*", "upload-0?", "Upload-00a*", "UPLOAD-0B?", "upload-000000*"};
+    // Heads longer than the sixteen bytes the index orders by.
+    const std::string long_heads[] = {"UPLOAD-000000000a*", "upload-000000000?", "Upload-000000000Z?*",
+                                      "upload-0000000000"};
     std::vector<std::string> patterns(std::begin(shapes), std::end(shapes));
+    patterns.insert(patterns.end(), std::begin(long_heads), std::end(long_heads));
     for (int i = 0; i < 600; ++i) {  // names of the listing with wildcards put in, in either case
         std::string p = names[pick(names.size())];
         for (char& ch : p) {
