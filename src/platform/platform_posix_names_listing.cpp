@@ -1,6 +1,5 @@
-// A folder's listing for the POSIX name resolver: stored compactly, found ignoring ASCII
-// case through a hash table, and searched with DOS patterns through an index of the names in
-// case-blind order.
+// A folder's listing for the POSIX name resolver: stored compactly and found ignoring ASCII
+// case through a hash table.
 #include "platform/platform_posix_names_listing.h"
 
 #include <dirent.h>
@@ -18,14 +17,6 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 constexpr std::size_t kMostBlocks = std::size_t{1} << 16;  // what a place can address: 4 GiB of names
 constexpr std::size_t kFirstTableSize = 16;
-constexpr std::size_t kLeastAnswersKept = 64;  // patterns remembered in a folder of fewer entries
-
-// The name of the entry at a place in the listing.
-inline std::string_view EntryAt(const DirectoryListing& listing, std::uint32_t place) {
-    const std::string& block = listing.blocks[place >> 16];
-    std::size_t at = place & 0xFFFF;
-    return std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at]));
-}
 
 // A hash of the name as DOS compares it, ignoring ASCII case (FNV-1a, its top half mixed).
 std::uint32_t FoldedHash(std::string_view name) {
@@ -35,14 +26,6 @@ std::uint32_t FoldedHash(std::string_view name) {
         h *= 1099511628211ULL;
     }
     return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ULL) >> 32);
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
 }
 
 // Puts a slot's value into the first free slot from the hash's home, wrapping at the end.
@@ -88,104 +71,6 @@ void IndexName(DirectoryListing& listing, std::uint32_t place) {
     PlaceInTable(listing.table, hash << 32 | (std::uint64_t{place} + 1));
 }
 
-// The case-blind order of names: byte by byte once A to Z are made small.
-bool FoldedLess(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(FoldCase(a[i])), y = static_cast<unsigned char>(FoldCase(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-// Eight bytes of the name from `from` on, folded, the first the highest, zeros past its end.
-std::uint64_t FoldedBytes(std::string_view name, std::size_t from) {
-    std::uint64_t key = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(FoldCase(name[i])) : 0);
-    }
-    return key;
-}
-
-// An entry's place with its first sixteen bytes folded: in the order of these numbers names
-// come as FoldedLess orders them, but for those that agree in all sixteen.
-struct KeyedPlace {
-    std::uint64_t high, low;
-    std::uint32_t place;
-};
-
-// The places of every entry in case-blind order, made once for the listing: sorted by their
-// folded heads, and only names with the same sixteen bytes compared whole. The keys are taken
-// in the blocks' order, so the names are read as they lie.
-void SortEntries(DirectoryListing& listing) {
-    if (!listing.sorted.empty() || listing.count == 0) return;
-    std::vector<KeyedPlace> keyed;
-    keyed.reserve(listing.count);
-    for (std::size_t b = 0; b < listing.blocks.size(); ++b) {
-        std::string_view block = listing.blocks[b];
-        for (std::size_t at = 0; at < block.size(); at += 1 + static_cast<unsigned char>(block[at])) {
-            std::string_view name = block.substr(at + 1, static_cast<unsigned char>(block[at]));
-            keyed.push_back({FoldedBytes(name, 0), FoldedBytes(name, 8), static_cast<std::uint32_t>(b << 16 | at)});
-        }
-    }
-    std::sort(keyed.begin(), keyed.end(), [&](const KeyedPlace& a, const KeyedPlace& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return FoldedLess(EntryAt(listing, a.place), EntryAt(listing, b.place));
-    });
-    listing.sorted.reserve(keyed.size());
-    listing.heads.reserve(keyed.size());
-    listing.lows.reserve(keyed.size());
-    for (const KeyedPlace& entry : keyed) {
-        listing.sorted.push_back(entry.place);
-        listing.heads.push_back(entry.high);
-        listing.lows.push_back(entry.low);
-    }
-}
-
-// Whether an entry fits the pattern, trying every name in the listing once.
-bool AnyEntryFitsByWalk(const DirectoryListing& listing, std::string_view pattern) {
-    for (const std::string& block : listing.blocks) {
-        for (std::size_t at = 0; at < block.size(); at += 1 + static_cast<unsigned char>(block[at])) {
-            if (WildMatch(pattern, std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at])))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The first position in the case-blind order whose name is not below the head: found by the
-// folded sixteen bytes, names read only where those tie with the head's.
-std::size_t FirstNotBelow(const DirectoryListing& listing, std::string_view head) {
-    std::uint64_t high = FoldedBytes(head, 0), low = FoldedBytes(head, 8);
-    std::size_t from = 0, to = listing.sorted.size();
-    while (from < to) {
-        std::size_t mid = from + (to - from) / 2;
-        bool below = listing.heads[mid] != high ? listing.heads[mid] < high
-                     : listing.lows[mid] != low ? listing.lows[mid] < low
-                                                : FoldedLess(EntryAt(listing, listing.sorted[mid]), head);
-        if (below) {
-            from = mid + 1;
-        } else {
-            to = mid;
-        }
-    }
-    return from;
-}
-
-// Whether an entry fits the pattern, trying only the names that begin with its head: the
-// first is found in the index, the rest follow it in the order.
-bool AnyEntryFitsByHead(DirectoryListing& listing, std::string_view pattern, std::string_view head) {
-    SortEntries(listing);
-    for (std::size_t at = FirstNotBelow(listing, head); at < listing.sorted.size(); ++at) {
-        std::string_view entry = EntryAt(listing, listing.sorted[at]);
-        if (entry.size() < head.size() || !EqualIgnoringCase(entry.substr(0, head.size()), head)) break;
-        if (WildMatch(pattern, entry)) return true;
-    }
-    return false;
-}
-
 // Reads the open directory into the listing, the table made once for all its entries; false
 // when it holds more names than a listing can.
 bool ReadListing(DIR* d, DirectoryListing& listing) {
@@ -207,6 +92,14 @@ bool ReadListing(DIR* d, DirectoryListing& listing) {
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
 
 void AddEntry(DirectoryListing& listing, std::string_view name) {
     if (name.size() > 255) return;
@@ -237,18 +130,6 @@ std::string_view LookUp(const DirectoryListing& listing, std::string_view name) 
         found = true;
     }
     return smallest;
-}
-
-bool AnyEntryFits(DirectoryListing& listing, std::string_view pattern) {
-    std::string_view head = pattern.substr(0, pattern.find_first_of("?*"));
-    if (!head.empty()) return AnyEntryFitsByHead(listing, pattern, head);  // compared ignoring case
-    // A pattern without a head costs a walk of the folder: it is remembered.
-    std::string folded = FoldedCase(pattern);
-    auto known = listing.answers.find(folded);
-    if (known != listing.answers.end()) return known->second;
-    bool fits = AnyEntryFitsByWalk(listing, pattern);
-    if (listing.answers.size() < std::max(kLeastAnswersKept, listing.count)) listing.answers.emplace(folded, fits);
-    return fits;
 }
 
 std::size_t ListingBytes(const DirectoryListing& listing) {

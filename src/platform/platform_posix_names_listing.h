@@ -33,6 +33,16 @@ struct DirectoryListing {
     std::unordered_map<std::string, bool> answers;  // headless pattern, case folded: whether an entry fits
 };
 
+// The name of the entry at a place in the listing, as spelled on disk.
+inline std::string_view EntryAt(const DirectoryListing& listing, std::uint32_t place) {
+    const std::string& block = listing.blocks[place >> 16];
+    std::size_t at = place & 0xFFFF;
+    return std::string_view(block).substr(at + 1, static_cast<unsigned char>(block[at]));
+}
+
+// True when two names are the same as DOS compares them, ignoring ASCII case.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // Adds one name to a listing already read.
 void AddEntry(DirectoryListing& listing, std::string_view name);
 
