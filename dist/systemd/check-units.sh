@@ -6,8 +6,12 @@
 # names that user and the host's tree, keeping the shown bulletin's permission bits; that a
 # link at the shown name leading out of the host's tree (to the user's home) leaves its
 # target untouched; that a reader never finds the shown bulletin cut or missing while it is
-# made again and again from a log of 20,000 of today's uploads (node 2); that a run failing on a log cut inside a record leaves the shown
-# bulletin as it was; that nodes 1 and 2, whose bulletins share a folder, each keep their own
+# made again and again from a log of 20,000 of today's uploads (node 2); that folders of the
+# service's that another user of its group, who may write GEN, renamed to staging names keep
+# every file through those 100 refreshes, each named in the journal as left; that a run failing
+# on a log cut inside a record leaves the shown bulletin as it was; that a lock file another
+# user holds a flock on is said in the journal and the start fails at GLIMLIST_LOCK_WAIT's
+# bound; that nodes 1 and 2, whose bulletins share a folder, each keep their own
 # whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
 # them all; that node 2's path unit watches node 2's own log with no drop-in (the generator);
@@ -130,6 +134,36 @@ in_container bash -euo pipefail -c '
   mv /srv/bbs/c/BBS/GEN/REAL.BBS "${bulletin}"
 '
 
+# A folder writer: intruder, a second user of the group bbs, may write GEN (2775, no sticky
+# bit), as on a host whose sysop shares the folder. It renames folders of the service's to
+# staging names: one of mode 0755 holding a menu, one of 0700 holding a NEW of 0600 beside a
+# menu. Node 2's bulletin is in GEN too, so each of its 100 refreshes below sweeps them: every
+# file must stay, and the journal name each folder as left, with why.
+gen="${root}/srv/bbs/c/BBS/GEN"
+renamed=("ART00000.\$\$\$:its permission bits are 0755, not a staging folder's 0700"
+  "SAVE0000.\$\$\$:it holds MENU.ANS, which no refresh makes")
+# shellcheck disable=SC2016 # the container's bash expands it
+in_container bash -euo pipefail -c '
+  gen=/srv/bbs/c/BBS/GEN
+  useradd --system --gid "$(id -g bbs)" --no-create-home intruder
+  chmod 2775 "${gen}"
+  # Without the set-group-ID bit that a folder made in GEN takes from it (the leading 00 clears it).
+  mkdir "${gen}/ART" "${gen}/SAVE"
+  chmod 00755 "${gen}/ART"
+  chmod 00700 "${gen}/SAVE"
+  printf "the menu\n" >"${gen}/ART/MENU.ANS"
+  printf "a saved page\n" >"${gen}/SAVE/NEW"
+  printf "the old menu\n" >"${gen}/SAVE/MENU.ANS"
+  chmod 0600 "${gen}/SAVE/NEW"
+  chown -R bbs: "${gen}/ART" "${gen}/SAVE"
+  runuser -u intruder -- mv "${gen}/ART" "${gen}/ART00000.\$\$\$"
+  runuser -u intruder -- mv "${gen}/SAVE" "${gen}/SAVE0000.\$\$\$"
+'
+# Each folder and file with its mode, owner and contents.
+tree_of() { (cd "${gen}" && find "${@%%:*}" -printf '%p %y %m %U %s\n' -type f -exec md5sum {} + | sort); }
+kept=$(tree_of "${renamed[@]}")
+sweeps=$(journal_cursor)
+
 # A reader reads the shown bulletin of node 2 over and over while it is made 100 times: it
 # must always find the bulletin, ending with its closing line.
 finished() { [[ $(tail -c 40 "$1" 2>/dev/null | tr -d '\0\001') == *"Made by Glimlist, the Glimmerlog --"* ]]; }
@@ -153,6 +187,16 @@ wait "${reader}"
 read -r reads bad <"${root}/root/reader.count"
 echo "100 refreshes of a 20,000-upload bulletin in $((SECONDS - started)) s: ${reads} reads, ${bad} cut or missing"
 ((bad == 0 && reads >= 100)) || { echo "the reader saw a cut or missing bulletin (or read too little)"; exit 1; }
+[[ $(tree_of "${renamed[@]}") == "${kept}" ]] ||
+  { echo "100 refreshes changed the service's renamed folders:"; diff <(echo "${kept}") <(tree_of "${renamed[@]}") || true; exit 1; }
+swept=$(journal_since "${sweeps}" glimlist@2.service)
+for folder in "${renamed[@]}"; do
+  said="${gen#"${root}"}/${folder%%:*} is left: it has a staging folder's name, but ${folder#*:}"
+  times=$(grep -cF "${said}" <<<"${swept}" || true)
+  ((times >= 100)) || { echo "100 refreshes said ${times} times: ${said}"; grep -F "${folder%%:*}" <<<"${swept}" | tail -n 3; exit 1; }
+done
+echo "the service's folders, renamed to staging names by another user, are left by 100 refreshes, each file, and named"
+rm -r "${gen}/ART00000.\$\$\$" "${gen}/SAVE0000.\$\$\$"
 
 # A log cut inside a record, as the host leaves it in the middle of an append: the run
 # fails with runtime error 100 and the callers still see the bulletin as it was.
@@ -170,6 +214,45 @@ in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
 '
 cmp "${root}/root/shown.bbs" "${shown}" || { echo "the failed run changed the shown bulletin"; exit 1; }
 cp "${root}/root/upload.dat" "${log}"
+
+# intruder holds a flock on node 1's lock file (which it may read, as every user may): the
+# refresh says in the journal that it waits for that lock, before it ends, and gives up after
+# the bound that a drop-in sets with GLIMLIST_LOCK_WAIT (5 s, where 120 s is the default), the
+# start failing with exit status 1, not tried again, and the shown bulletin as it was.
+# shellcheck disable=SC2016 # the container's bash expands it
+in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
+  lock=/srv/bbs/c/BBS/GEN/NEWFILES.BBS.lck
+  bulletin=/srv/bbs/c/BBS/GEN/NEWFILES.BBS
+  printf "[Service]\nEnvironment=GLIMLIST_LOCK_WAIT=5\n" >/etc/systemd/system/glimlist@1.service.d/lock-wait.conf
+  systemctl daemon-reload
+  systemd-run -q --unit=intruder-lock -p User=intruder flock "${lock}" sleep infinity
+  for _ in $(seq 300); do
+    systemctl is-active -q intruder-lock || { echo "intruder could not lock ${lock}:"; journalctl -u intruder-lock --no-pager -o cat; exit 1; }
+    flock -n "${lock}" true || break
+    sleep 0.1
+  done
+  ! flock -n "${lock}" true || { echo "intruder does not hold ${lock} after 30 s"; exit 1; }
+  before=$(stat -c %i "${bulletin}")
+  cursor=$(journal_cursor)
+  started=$(date +%s%N)
+  status=0
+  timeout 60 systemctl start glimlist@1.service 2>/dev/null || status=$?
+  ((status != 124)) || { echo "glimlist@1.service still waits for a lock held by another user after 60 s"; exit 1; }
+  ((status != 0)) || { echo "glimlist@1.service ran while another user held its lock"; exit 1; }
+  echo "a lock held by another user: glimlist@1.service failed after $((($(date +%s%N) - started) / 1000000)) ms"
+  said=$(journal_since "${cursor}" glimlist@1.service)
+  waiting=$(grep -m 1 -nF "* Waiting for the lock ${lock}" <<<"${said}" || true)
+  ended=$(grep -m 1 -nF "Main process exited, code=exited, status=1/FAILURE" <<<"${said}" || true)
+  [[ -n ${waiting} && -n ${ended} ]] && ((${waiting%%:*} < ${ended%%:*})) ||
+    { echo "the journal does not say, before the refresh ended with 1, that it waits for ${lock}:"; tail -n 8 <<<"${said}"; exit 1; }
+  grep -qF "it stayed locked for 5 seconds" <<<"${said}" ||
+    { echo "the journal does not say the lock stayed held for the bound of 5 s:"; tail -n 8 <<<"${said}"; exit 1; }
+  systemctl is-failed -q glimlist@1.service || { echo "a start given up on a held lock is tried again"; exit 1; }
+  [[ $(stat -c %i "${bulletin}") == "${before}" ]] || { echo "a refresh without its lock replaced ${bulletin}"; exit 1; }
+  systemctl stop intruder-lock
+  rm /etc/systemd/system/glimlist@1.service.d/lock-wait.conf
+  systemctl daemon-reload
+'
 
 # Nodes 1 and 2 share C:\BBS\GEN (NEWFILES.BBS and NEWFILES.2): both timers fire in the same
 # second, every 5 s for a while, and a reader of each bulletin must always find it whole and
