@@ -11,7 +11,9 @@
 # every file through those 100 refreshes, each named in the journal as left; that a run failing
 # on a log cut inside a record leaves the shown bulletin as it was; that a lock file another
 # user holds a flock on is said in the journal and the start fails at GLIMLIST_LOCK_WAIT's
-# bound; that nodes 1 and 2, whose bulletins share a folder, each keep their own
+# bound; that a folder on the way (GEN/PUB, GEN) replaced by that user's link ends the start
+# with 5, naming the link, and writes nothing, where a link of root's on the way is followed;
+# that nodes 1 and 2, whose bulletins share a folder, each keep their own
 # whole bulletin while both timers fire at once; that with glimlist@1.path an upload is in
 # the shown bulletin within 5 s and a burst of 1,000 leaves the path unit waiting and lists
 # them all; that node 2's path unit watches node 2's own log with no drop-in (the generator);
@@ -253,6 +255,55 @@ in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
   rm /etc/systemd/system/glimlist@1.service.d/lock-wait.conf
   systemctl daemon-reload
 '
+
+# The sysop keeps node 1's bulletin in GEN/PUB behind a link of root's at the shown name, which
+# the refresh follows. intruder then replaces a folder on the way with a link of its own to a
+# folder holding NEWFILES.BBS, a link to a file of the service's: first GEN/PUB, which its
+# write access to GEN allows, then GEN itself, as one who may write C:\BBS could. Each start
+# fails with 5 and the journal names the link; nothing is written anywhere in the tree.
+# shellcheck disable=SC2016 # the container's bash expands it
+in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
+  bbs=/srv/bbs/c/BBS
+  bulletin=${bbs}/GEN/NEWFILES.BBS
+  mkdir "${bbs}/GEN/PUB"
+  chown bbs: "${bbs}/GEN/PUB"
+  mv "${bulletin}" "${bbs}/GEN/PUB/NEWFILES.BBS"
+  ln -s PUB/NEWFILES.BBS "${bulletin}"
+  before=$(stat -c %i "${bbs}/GEN/PUB/NEWFILES.BBS")
+  systemctl start glimlist@1.service || { echo "a refresh through a link of root'"'"'s on the way failed:"; journalctl -u glimlist@1 --no-pager -o cat | tail -n 5; exit 1; }
+  [[ -L ${bulletin} && $(stat -c %i "${bbs}/GEN/PUB/NEWFILES.BBS") != "${before}" ]] ||
+    { echo "a refresh through a link of root'"'"'s did not replace the file it leads to"; exit 1; }
+  printf "data of the service\n" >"${bbs}/VICTIM.DAT"
+  chown bbs: "${bbs}/VICTIM.DAT"
+  chmod g+w "${bbs}"
+  for way in GEN/PUB:GEN/EVIL GEN:EVIL; do
+    link=${bbs}/${way%%:*} evil=${bbs}/${way#*:}
+    runuser -u intruder -- mkdir "${evil}"
+    runuser -u intruder -- ln -s "${bbs}/VICTIM.DAT" "${evil}/NEWFILES.BBS"
+    runuser -u intruder -- mv "${link}" "${link}.OLD"
+    runuser -u intruder -- ln -s "${evil}" "${link}"
+    touch /root/walk.stamp
+    cursor=$(journal_cursor)
+    status=0
+    systemctl start glimlist@1.service 2>/dev/null || status=$?
+    [[ $(systemctl show -p ExecMainStatus --value glimlist@1.service) == 5 ]] ||
+      { echo "with ${link} a link of another user'"'"'s, glimlist@1.service ended with ${status}:"; journal_since "${cursor}" glimlist@1 | tail -n 5; exit 1; }
+    said="the link ${link} is user $(id -u intruder)'"'"'s, not root'"'"'s, this user'"'"'s or its folder owner'"'"'s: it is not followed"
+    grep -qF "${said}" <<<"$(journal_since "${cursor}" glimlist@1)" ||
+      { echo "the journal does not say: ${said}"; journal_since "${cursor}" glimlist@1 | tail -n 5; exit 1; }
+    written=$(find /srv/bbs -newer /root/walk.stamp)
+    [[ -z ${written} && $(cat "${bbs}/VICTIM.DAT") == "data of the service" ]] ||
+      { echo "through another user'"'"'s link at ${link} the service wrote: ${written:-${bbs}/VICTIM.DAT}"; exit 1; }
+    rm "${link}"
+    mv "${link}.OLD" "${link}"
+    rm -r "${evil}"
+  done
+  chmod g-w "${bbs}"
+  rm "${bbs}/VICTIM.DAT" "${bulletin}"
+  mv "${bbs}/GEN/PUB/NEWFILES.BBS" "${bulletin}"
+  rmdir "${bbs}/GEN/PUB"
+'
+echo "a link of root's on the way is followed; another user's, at GEN/PUB or GEN, ends the start with 5, named, nothing written"
 
 # Nodes 1 and 2 share C:\BBS\GEN (NEWFILES.BBS and NEWFILES.2): both timers fire in the same
 # second, every 5 s for a while, and a reader of each bulletin must always find it whole and
