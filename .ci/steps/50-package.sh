@@ -2,7 +2,8 @@
 # the source package and the .changes beside it in build-deb/ (without its tests, which step
 # 60 runs in dpkg-buildpackage in a minimal Debian 12 root),
 # its fields and files looked into, installed here (its programs in /usr/bin, fortified; the
-# units loaded and scored), its units at work under a real systemd, removed on a host set up as
+# units loaded and scored), its units at work under a real systemd (against a second user of
+# the service's group who may write GEN too), removed on a host set up as
 # the README says; the README's Running on a schedule and Uninstalling sections under a real
 # systemd, with docs/live-host.md's nodes 2 and 3 between them; Debian's checks on Debian 12 and 13: lintian with no error or warning, autopkgtest
 # (debian/tests: the programs on the sample host, the man pages) against the installed .deb in
