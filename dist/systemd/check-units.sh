@@ -239,10 +239,13 @@ in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
   started=$(date +%s%N)
   status=0
   timeout 60 systemctl start glimlist@1.service 2>/dev/null || status=$?
+  took=$((($(date +%s%N) - started) / 1000000))
   ((status != 124)) || { echo "glimlist@1.service still waits for a lock held by another user after 60 s"; exit 1; }
   ((status != 0)) || { echo "glimlist@1.service ran while another user held its lock"; exit 1; }
-  echo "a lock held by another user: glimlist@1.service failed after $((($(date +%s%N) - started) / 1000000)) ms"
   said=$(journal_since "${cursor}" glimlist@1.service)
+  # When the wait was said, from the times the journal gives its lines (seconds since 1970).
+  stamped=$(journalctl -q --after-cursor="${cursor}" -u glimlist@1.service --no-pager -o short-unix)
+  told=$(grep -m 1 -F "* Waiting for the lock" <<<"${stamped}" || true)
   waiting=$(grep -m 1 -nF "* Waiting for the lock ${lock}" <<<"${said}" || true)
   ended=$(grep -m 1 -nF "Main process exited, code=exited, status=1/FAILURE" <<<"${said}" || true)
   [[ -n ${waiting} && -n ${ended} ]] && ((${waiting%%:*} < ${ended%%:*})) ||
@@ -251,6 +254,8 @@ in_container bash -euo pipefail -c "$(declare -f journal_cursor journal_since)"'
     { echo "the journal does not say the lock stayed held for the bound of 5 s:"; tail -n 8 <<<"${said}"; exit 1; }
   systemctl is-failed -q glimlist@1.service || { echo "a start given up on a held lock is tried again"; exit 1; }
   [[ $(stat -c %i "${bulletin}") == "${before}" ]] || { echo "a refresh without its lock replaced ${bulletin}"; exit 1; }
+  echo "a lock held by another user: glimlist@1.service said so after" \
+    "$(awk -v a="${started}" -v b="${told%% *}" "BEGIN { printf \"%d\", b * 1000 - a / 1000000 }") ms and failed after ${took} ms"
   systemctl stop intruder-lock
   rm /etc/systemd/system/glimlist@1.service.d/lock-wait.conf
   systemctl daemon-reload
