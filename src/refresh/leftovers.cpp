@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kFolderMode = 0700;
 constexpr int kBulletinMode = 0600;
+// A folder made in a set-group-ID folder (a GEN shared by a group, mode 2775) takes that bit
+// from it: a refresh's own staging folder there is 2700, and only its owner could set the bit.
+constexpr int kInheritedGroupBit = 02000;
 
 // Permission bits as a sysop writes them for chmod: 0755.
 std::string Octal(int mode) {
@@ -29,7 +32,7 @@ std::string WhyNoLeftover(const os::EntryFacts& folder,
                           const std::vector<std::pair<std::string, os::EntryFacts>>& entries) {
     if (!folder.folder) return folder.link ? "it is a link" : "it is no folder";
     if (!folder.ours) return "it is " + folder.owner + "'s";
-    if (folder.mode >= 0 && folder.mode != kFolderMode) {
+    if (folder.mode >= 0 && (folder.mode & ~kInheritedGroupBit) != kFolderMode) {
         return "its permission bits are " + Octal(folder.mode) + ", not a staging folder's " + Octal(kFolderMode);
     }
     for (const auto& [name, facts] : entries) {

@@ -785,33 +785,43 @@ TEST_F(RefreshStopped, EachStopSignalEndsItWith128AndTheSignalPassedOnToGlimlist
     }
 }
 
+// Also in a GEN shared by a group (set-group-ID, 2775), whose new folders take that bit.
 TEST_F(RefreshStopped, ARefreshKilledOutrightTakesItsGlimlistAlongAndTheNextRemovesWhatItLeft) {
-    Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
-    Child refresh = StartStandIn();
-    ASSERT_TRUE(WaitForFile(root / "running", 60));
-    const pid_t glimlist = StandIn();
-    ASSERT_GT(glimlist, 0) << "no stand-in found running";
-    kill(refresh.pid, SIGKILL);
-    Wait(refresh, 60);
-    // The death signal is the kernel's, sent as the refresh ends (under Wine the job is ended
-    // as the refresh's handles close): the stand-in goes at once.
-    const auto start = std::chrono::steady_clock::now();
-    while (!Gone(glimlist) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const fs::perms gen : {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec,
+                                fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                    fs::perms::others_read | fs::perms::others_exec}) {
+        SCOPED_TRACE(::testing::Message() << "GEN " << std::oct << static_cast<int>(gen));
+        fs::permissions(Gen(), gen);
+        fs::remove(root / "running");
+        Write("c/BBS/GEN/NEWFILES.BBS", "yesterday\r\n");
+        Child refresh = StartStandIn();
+        ASSERT_TRUE(WaitForFile(root / "running", 60));
+        const pid_t glimlist = StandIn();
+        ASSERT_GT(glimlist, 0) << "no stand-in found running";
+        kill(refresh.pid, SIGKILL);
+        Wait(refresh, 60);
+        // The death signal is the kernel's, sent as the refresh ends (under Wine the job is ended
+        // as the refresh's handles close): the stand-in goes at once.
+        const auto start = std::chrono::steady_clock::now();
+        while (!Gone(glimlist) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (!Gone(glimlist)) kill(glimlist, SIGKILL);
+        ASSERT_TRUE(Gone(glimlist)) << "glimlist still runs after " << took.count() << " ms";
+        // Its staging folder is left; the next refresh, with the real glimlist, removes it.
+        std::set<std::string> left = GenFiles();
+        for (const std::string& shown : kShownAndLock) EXPECT_EQ(left.erase(shown), 1u) << shown << " is not there";
+        EXPECT_EQ(left.size(), 1u) << "other names: " << ::testing::PrintToString(left);
+        for (const std::string& name : left)
+            EXPECT_TRUE(std::regex_match(name, std::regex(kStagingFolder))) << name << " is no staging folder's name";
+        RunResult next = Refresh(Words());
+        EXPECT_EQ(next.exitCode, 0) << next.out;
+        EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
+        EXPECT_EQ(GenFiles(), kShownAndLock) << next.out;
     }
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (!Gone(glimlist)) kill(glimlist, SIGKILL);
-    ASSERT_TRUE(Gone(glimlist)) << "glimlist still runs after " << took.count() << " ms";
-    // Its staging folder is left; the next refresh, with the real glimlist, removes it.
-    std::set<std::string> left = GenFiles();
-    for (const std::string& shown : kShownAndLock) EXPECT_EQ(left.erase(shown), 1u) << shown << " is not there";
-    EXPECT_EQ(left.size(), 1u) << "other names: " << ::testing::PrintToString(left);
-    for (const std::string& name : left)
-        EXPECT_TRUE(std::regex_match(name, std::regex(kStagingFolder))) << name << " is no staging folder's name";
-    RunResult next = Refresh(Words());
-    EXPECT_EQ(next.exitCode, 0) << next.out;
-    EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
-    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 // Whoever may write the bulletin's folder renames a folder of the service's there to a

@@ -173,6 +173,14 @@ TEST(Leftovers, AFolderIsARefreshsOnlyWhenItIsThisUsers0700AndHoldsNoMoreThanIts
         {with(folder, [](os::EntryFacts& f) { f.mode = 0755; }),
          {},
          "its permission bits are 0755, not a staging folder's 0700"},
+        // Made in a set-group-ID GEN, a refresh's folder takes the bit; others' bits still tell.
+        {with(folder, [](os::EntryFacts& f) { f.mode = 02700; }), {{"NEW", bulletin}}, ""},
+        {with(folder, [](os::EntryFacts& f) { f.mode = 02750; }),
+         {},
+         "its permission bits are 2750, not a staging folder's 0700"},
+        {with(folder, [](os::EntryFacts& f) { f.mode = 04700; }),
+         {},
+         "its permission bits are 4700, not a staging folder's 0700"},
         {with(folder,
               [](os::EntryFacts& f) {
                   f.folder = false;
