@@ -76,13 +76,15 @@ std::uint16_t LockAt(const std::string& path, Staging& staging) {
 
 }  // namespace
 
+int LockWaitOf(std::string_view given) {
+    if (given.empty() || given.size() > 5 || given.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    const int seconds = std::stoi(std::string(given));
+    return seconds >= 1 && seconds <= kMostWaitSeconds ? seconds : 0;
+}
+
 int LockWaitSeconds() {
-    const std::string given = os::EnvironmentValue("GLIMLIST_LOCK_WAIT");
-    if (given.empty() || given.size() > 5 || given.find_first_not_of("0123456789") != std::string::npos) {
-        return kLockWaitSeconds;
-    }
-    const int seconds = std::stoi(given);
-    return seconds >= 1 && seconds <= kMostWaitSeconds ? seconds : kLockWaitSeconds;
+    const int seconds = LockWaitOf(os::EnvironmentValue("GLIMLIST_LOCK_WAIT"));
+    return seconds != 0 ? seconds : kLockWaitSeconds;
 }
 
 std::uint16_t LockBulletin(os::NameResolver& names, std::string_view lockDos, Staging& staging) {

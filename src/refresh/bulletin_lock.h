@@ -18,6 +18,9 @@ inline constexpr int kLockWaitSeconds = 120;
 // How long a refresh waits before it says that it waits.
 inline constexpr int kSayWaitingMs = 3000;
 
+// The seconds a value of GLIMLIST_LOCK_WAIT gives (1 to 86400), or 0 when it gives none.
+int LockWaitOf(std::string_view given);
+
 // How many seconds a refresh waits for the lock, as GLIMLIST_LOCK_WAIT or the default gives.
 int LockWaitSeconds();
 

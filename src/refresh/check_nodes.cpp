@@ -4,6 +4,7 @@
 #include "refresh/check_nodes.h"
 
 #include "platform/check_seam.h"
+#include "refresh/bulletin_lock.h"
 #include "refresh/refresh.h"
 
 namespace {
@@ -68,9 +69,13 @@ std::string LineProblem(const std::string& line, NodeSettings& settings) {
         settings.shown = value;
     } else if (name == "GLIMLIST_HEADERFILE") {
         settings.header = value;
+    } else if (name == "GLIMLIST_LOCK_WAIT") {
+        if (LockWaitOf(value) == 0) return name + "=" + value + " is no number of seconds from 1 to 86400";
+        settings.environment.emplace_back(name, value);
     } else if (name.starts_with("GLIMLIST_") && !IsDriveName(name)) {
         return name +
-               " is no setting glimlist knows (SYSTEM, GLIMLIST_DRIVE_<X>, GLIMLIST_OUTFILE, GLIMLIST_HEADERFILE)";
+               " is no setting glimlist knows (SYSTEM, GLIMLIST_DRIVE_<X>, GLIMLIST_OUTFILE, "
+               "GLIMLIST_HEADERFILE, GLIMLIST_LOCK_WAIT)";
     } else {
         if (IsDriveName(name)) {
             os::NameResolver names;

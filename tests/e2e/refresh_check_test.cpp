@@ -210,6 +210,8 @@ TEST_F(RefreshCheck, EveryNodeOfTheSettingsFolderWithTheWrongWordNamed) {
     };
     const std::vector<Wrong> wrongs = {
         {with("OUTFILE", "OUTFIEL"), "2.conf, line 4: GLIMLIST_OUTFIEL is no setting glimlist knows"},
+        {good + "GLIMLIST_LOCK_WAIT=soon\n", "2.conf, line 6: GLIMLIST_LOCK_WAIT=soon is no number of seconds"},
+        {good + "GLIMLIST_LOCK_WAIT=0\n", "2.conf, line 6: GLIMLIST_LOCK_WAIT=0 is no number of seconds"},
         {with("SYSTEM='C:\\BBS'", "SYSTEM=C:\\BBS"), "2.conf, line 2: SYSTEM=C:\\BBS holds a backslash outside quotes"},
         {with("GLIMLIST_HEADERFILE", "#GLIMLIST_HEADERFILE"), "2.conf sets no GLIMLIST_HEADERFILE"},
         {with("# node settings", "node settings"), "2.conf, line 1: \"node settings\" is no NAME=value setting"},
@@ -220,7 +222,8 @@ TEST_F(RefreshCheck, EveryNodeOfTheSettingsFolderWithTheWrongWordNamed) {
          "2.conf, line 4: the value of GLIMLIST_OUTFILE has no closing quote"},
     };
     fs::create_directories(root / "nodes");
-    WriteHostFile(root / "nodes" / "1.conf", good);
+    // The lock's bound is a node's setting too.
+    WriteHostFile(root / "nodes" / "1.conf", good + "GLIMLIST_LOCK_WAIT=5\n");
     const std::map<std::string, std::string> bare = BaseEnvironment();
     for (const Wrong& wrong : wrongs) {
         SCOPED_TRACE(wrong.says);
