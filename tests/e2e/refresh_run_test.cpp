@@ -832,7 +832,7 @@ TEST_F(RefreshRun, AServiceFolderRenamedToAStagingNameSurvivesRefreshesWithEvery
     Write("c/BBS/GEN/ART00000.$$$/MENU.ANS", "the service's menu\r\n");
     Write("c/BBS/GEN/ART00000.$$$/NEW", "the service's news\r\n");
     const std::string left = "* " + Named("ART00000.$$$") + " is left: it has a staging folder's name, but ";
-    const int refreshes = UnderWine() ? 10 : 100;
+    const int refreshes = 100;
     for (int i = 0; i < refreshes; ++i) {
         RunResult r = Refresh(Words());
         ASSERT_EQ(r.exitCode, 0) << r.out;
