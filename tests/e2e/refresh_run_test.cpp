@@ -61,6 +61,26 @@ class RefreshRun : public HostTest {
         return StartOther(RefreshProgramFile(), args, env, root, root / out);
     }
 
+    // A copy of glimlist-refresh in root/bin beside a stand-in for glimlist: the shell script
+    // given, or under Wine glimlist_standin.exe (GLIMLIST_STANDIN); "" where Wine has none.
+    fs::path RefreshBesideStandIn(const std::string& script) {
+        const bool wine = UnderWine();
+        if (wine && std::getenv("GLIMLIST_STANDIN") == nullptr) return {};
+        const fs::path bin = root / "bin", refresh = bin / (wine ? "glimlist-refresh.exe" : "glimlist-refresh");
+        fs::create_directories(bin);
+        fs::copy_file(RefreshProgramFile(), refresh);
+        if (!wine) {
+            Write("bin/glimlist", script);
+            fs::permissions(bin / "glimlist", fs::perms::owner_all);
+            return refresh;
+        }
+        fs::copy_file(std::getenv("GLIMLIST_STANDIN"), bin / "glimlist.exe");
+        // Copies outside the build folder run in its Wine prefix all the same.
+        if (env.count("WINEPREFIX") == 0)
+            env["WINEPREFIX"] = (fs::path(ProgramFile()).parent_path() / "wineprefix").string();
+        return refresh;
+    }
+
     // Four refreshes of node 1 at once, to their end; counts those that did not end with 0 in
     // failed and keeps the first one's report.
     void RefreshRound(int& failed, std::string& firstFailed) {
@@ -705,20 +725,6 @@ class RefreshStopped : public RefreshRun {
     void SetUp() override {
         RefreshRun::SetUp();
         if (IsSkipped()) return;
-        fs::create_directories(root / "bin");
-        if (UnderWine()) {
-            const char* standIn = std::getenv("GLIMLIST_STANDIN");
-            if (standIn == nullptr) GTEST_SKIP() << "needs GLIMLIST_STANDIN, the Windows build's glimlist_standin.exe";
-            refresh_ = root / "bin" / "glimlist-refresh.exe";
-            fs::copy_file(RefreshProgramFile(), refresh_);
-            fs::copy_file(standIn, root / "bin" / "glimlist.exe");
-            // Copies outside the build folder run in its Wine prefix all the same.
-            if (env.count("WINEPREFIX") == 0)
-                env["WINEPREFIX"] = (fs::path(ProgramFile()).parent_path() / "wineprefix").string();
-            return;
-        }
-        refresh_ = root / "bin" / "glimlist-refresh";
-        fs::copy_file(RefreshProgramFile(), refresh_);
         std::string script = "#!/bin/sh\n";
         for (const char* name : {"INT", "HUP", "QUIT", "TERM"}) {
             script +=
@@ -726,8 +732,8 @@ class RefreshStopped : public RefreshRun {
         }
         script += "echo $$ >\"" + (root / "running.new").string() + "\"\nmv \"" + (root / "running.new").string() +
                   "\" \"" + (root / "running").string() + "\"\nwhile :; do sleep 0.05; done\n";
-        Write("bin/glimlist", script);
-        fs::permissions(root / "bin" / "glimlist", fs::perms::owner_all);
+        refresh_ = RefreshBesideStandIn(script);
+        if (refresh_.empty()) GTEST_SKIP() << "needs GLIMLIST_STANDIN, the Windows build's glimlist_standin.exe";
     }
 
     Child StartStandIn() { return StartOther(refresh_.string(), Words(), env, root, root / "refresh.txt"); }
@@ -849,21 +855,19 @@ TEST_F(RefreshRun, AServiceFolderRenamedToAStagingNameSurvivesRefreshesWithEvery
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), Expected());
 }
 
-// A host that appends an upload every millisecond without end, faster than a run: a one-shot
-// refresh puts each whole bulletin in place and ends after its bound, ten runs, with the last
-// one's status.
+// A host that writes to the upload log during every run, without end (a stand-in for glimlist
+// appends an upload to it, then runs glimlist): a one-shot refresh puts each run's whole
+// bulletin in place and ends after its bound, ten runs, with the last one's status.
 TEST_F(RefreshRun, AFloodOfUploadsEndsAOneShotRefreshAfterItsBound) {
-    const fs::path log = C() / "BBS" / "LOGS" / "UPLOAD.DAT";
-    std::atomic<bool> flooding{true};
-    std::thread host([&] {
-        for (int i = 0; flooding; ++i) {
-            AppendHostFile(log, UploadLogBytes({{"C:\\FILES\\F" + std::to_string(100000 + i) + ".ZIP", Today()}}));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    RunResult r = Refresh(Words());
-    flooding = false;
-    host.join();
+    const fs::path refresh = RefreshBesideStandIn(
+        "#!/bin/sh\ncat \"$GLIMLIST_STANDIN_APPEND\" >>\"$GLIMLIST_STANDIN_TO\" || exit 125\n"
+        "exec \"$GLIMLIST_STANDIN_RUN\" \"$@\"\n");
+    if (refresh.empty()) GTEST_SKIP() << "needs GLIMLIST_STANDIN, the Windows build's glimlist_standin.exe";
+    Write("upload.dat", UploadLogBytes({{"C:\\FILES\\F100000.ZIP", Today()}}));
+    env["GLIMLIST_STANDIN_APPEND"] = HostPath(root / "upload.dat");
+    env["GLIMLIST_STANDIN_TO"] = HostPath(C() / "BBS" / "LOGS" / "UPLOAD.DAT");
+    env["GLIMLIST_STANDIN_RUN"] = HostPath(ProgramFile());
+    RunResult r = RunOther(refresh.string(), Words(), env, root);
     // Ten runs, or fewer on a machine so slow that a minute passed first.
     const int runs = Runs(r.out);
     std::smatch bound;
@@ -872,23 +876,24 @@ TEST_F(RefreshRun, AFloodOfUploadsEndsAOneShotRefreshAfterItsBound) {
                                  std::regex(R"(\* The upload log kept changing for (\d+) runs in (\d+) seconds: .*)")))
         << r.out;
     EXPECT_EQ(std::stoi(bound[1]), runs) << r.out;
-    EXPECT_TRUE(runs == 10 || (runs < 10 && std::stoi(bound[2]) >= 60)) << r.out;
-    // Each run put its bulletin in place, but for one that met a record the host was still
-    // writing, as a flood may leave the log for a moment; the last run's status is the
-    // refresh's.
-    auto count = [&](const std::string& text) {
+    EXPECT_TRUE(runs == 10 || (runs > 0 && runs < 10 && std::stoi(bound[2]) >= 60)) << r.out;
+    auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
-        for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     };
-    const int cut = count("* glimlist ended with 100: ");
-    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is made: the first bulletin of that name"), 1) << r.out;
-    EXPECT_EQ(count("* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin") + 1 + cut, runs) << r.out;
-    const bool lastCut = r.out.rfind("* glimlist ended with 100: ") > r.out.rfind(kBanner);
-    EXPECT_EQ(r.exitCode, cut > 0 && lastCut ? 100 : 0) << r.out;
+    // Each run put its bulletin in place (the first made it) and, but for the last, was followed
+    // by another.
+    EXPECT_EQ(count(r.out, "* " + Named("NEWFILES.BBS") + " is made: the first bulletin of that name"), 1) << r.out;
+    EXPECT_EQ(count(r.out, "* " + Named("NEWFILES.BBS") + " is replaced by the new bulletin"), runs - 1) << r.out;
+    EXPECT_EQ(count(r.out, "* The upload log changed during the run: once more"), runs - 1) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    // The last bulletin lists every upload that its run found: each run's and the first.
     const std::string shown = ReadAll(Gen() / "NEWFILES.BBS");
-    EXPECT_NE(shown.find("F100000.ZIP"), std::string::npos) << shown;
+    EXPECT_EQ(count(shown, "F100000.ZIP "), runs) << shown;
+    EXPECT_EQ(count(shown, "GAME.ZIP "), 1) << shown;
     EXPECT_EQ(shown.substr(shown.size() - ZeroStatsTail().size()), ZeroStatsTail());
+    EXPECT_EQ(GenFiles(), kShownAndLock);
 }
 
 TEST_F(RefreshRun, CommandLinesAndNamesItCannotStageAreRefusedBeforeAnythingRuns) {
