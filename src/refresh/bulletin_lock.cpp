@@ -31,19 +31,21 @@ std::uint16_t WaitForLock(const std::string& path, std::intptr_t& fd, Staging& s
             return error;
         }
         const std::int64_t waited = os::SteadyMilliseconds() - start;
-        if (waited >= bound) {
-            const std::string holder = os::LockHolder(fd);
-            os::CloseHandleOf(fd);
-            staging.reason = "it stayed locked for " + std::to_string(LockWaitSeconds()) + " seconds" +
-                             (holder.empty() ? "" : ", by " + holder);
-            return kLockViolation;
-        }
+        // Said before a give-up too: a refresh held up past both marks between two tries
+        // (a loaded machine) still tells why it waited.
         if (!said && waited >= kSayWaitingMs) {
             said = true;
             const std::string holder = os::LockHolder(fd);
             os::ReportLine("* Waiting for the lock " + path + (holder.empty() ? "" : ", held by " + holder) +
                            ": another refresh of this bulletin runs, or something else holds it; given up after " +
                            std::to_string(LockWaitSeconds()) + " seconds");
+        }
+        if (waited >= bound) {
+            const std::string holder = os::LockHolder(fd);
+            os::CloseHandleOf(fd);
+            staging.reason = "it stayed locked for " + std::to_string(LockWaitSeconds()) + " seconds" +
+                             (holder.empty() ? "" : ", by " + holder);
+            return kLockViolation;
         }
         if (!os::PauseUnlessStopped(pause)) {
             os::CloseHandleOf(fd);

@@ -1268,6 +1268,17 @@ TEST_F(RefreshStopped, ALockHeldByAnotherIsSaidOnceAndGivenUpAtItsBound) {
         << once.out;
     EXPECT_EQ(once.out.find(kBanner), std::string::npos) << "glimlist ran: " << once.out;
     EXPECT_EQ(ReadAll(Gen() / "NEWFILES.BBS"), "yesterday\r\n");
+    // A refresh held up past both marks between two of its tries, as on a loaded machine (its
+    // clock six seconds on at each reading), still says why it waited before it gives up.
+    if (!UnderWine() && !StaticProgram() && !FakeTimeLibrary().empty()) {
+        std::map<std::string, std::string> stalled = env;
+        stalled["LD_PRELOAD"] = FakeTimeLibrary();
+        stalled["FAKETIME"] = "+0 i6.0";
+        RunResult late = RunOther(RefreshProgramFile(), Words(), stalled, root);
+        EXPECT_EQ(late.exitCode, 1) << late.out;
+        EXPECT_NE(late.out.find(waiting), std::string::npos) << late.out;
+        EXPECT_EQ(late.out.find("* Waiting"), late.out.rfind("* Waiting")) << "said more than once: " << late.out;
+    }
 
     env.erase("GLIMLIST_LOCK_WAIT");
     Child watch = StartOther(RefreshProgramFile(), {"--watch", "1", "C:\\BBS\\GEN\\NEWFILES.BBS", "HEADER.TXT"}, env,
