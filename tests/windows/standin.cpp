@@ -3,8 +3,8 @@
 // the file GLIMLIST_STANDIN_APPEND to the file GLIMLIST_STANDIN_TO (an upload during every
 // run) and then runs that program with its own words, ending with its status. Otherwise (a
 // refresh stopped or killed while glimlist runs) it writes its process id to "running" in its
-// current folder, whole (by a rename), then waits a minute; Ctrl-C or Ctrl-Break ends it at
-// once with 9.
+// current folder, whole (by a rename), then waits until that file is gone; Ctrl-C or
+// Ctrl-Break ends it at once with 9.
 #include <string>
 
 #include "run_program.h"
@@ -67,6 +67,7 @@ int main() {
     WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr);
     CloseHandle(file);
     if (!MoveFileExW(L"running.new", L"running", MOVEFILE_REPLACE_EXISTING)) return 125;
-    Sleep(60000);
+    // Until the test is done with it, however long it takes: its folder goes at the test's end.
+    while (GetFileAttributesW(L"running") != INVALID_FILE_ATTRIBUTES) Sleep(50);
     return 0;
 }
