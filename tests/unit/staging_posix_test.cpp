@@ -58,17 +58,27 @@ TEST(StagingPosix, ALockFileReplacedWhileItWasWaitedForIsTakenAgainWhereTheNameL
     struct stat old;
     ASSERT_EQ(fstat(holder, &old), 0);
     // The refresh, a process of its own: 0 when it holds the lock of the file at the name and
-    // nobody else can take it, 1 when it holds another, 2 when it has none.
+    // nobody else can take it, 1 when it holds another, 2 when it has none. It says on a pipe
+    // when the descriptor it was born with is closed: from then on an open of the old file in
+    // it is the refresh's own.
+    int closed[2];
+    ASSERT_EQ(pipe(closed), 0);
     const pid_t refresh = fork();
     ASSERT_GE(refresh, 0);
     if (refresh == 0) {
         close(holder);  // the lock stays this test's
+        if (write(closed[1], "c", 1) != 1) _exit(3);
         os::NameResolver names;
         Staging waiting;
         if (LockBulletin(names, scratch.Dos("NEWS.lck"), waiting) != 0) _exit(2);
         const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
         _exit(Same(waiting.lock, lock) && other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0 ? 0 : 1);
     }
+    close(closed[1]);
+    char said = 0;
+    const bool told = read(closed[0], &said, 1) == 1;
+    close(closed[0]);
+    ASSERT_TRUE(told) << "the refresh ended before it closed the descriptor it was born with";
     int status = -1;
     pid_t ended = 0;
     while (!HasOpen(refresh, old) && (ended = waitpid(refresh, &status, WNOHANG)) == 0) std::this_thread::yield();
