@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <regex>
 
 #include "harness.h"
 
@@ -71,6 +72,42 @@ struct Look {
     std::vector<std::string> says;  // each in the node's line; "$SHOWN", "$LOG", "$GONE", "$HEADER" name the files
 };
 
+// True when the text holds the part, each figure marked {n} in it (seconds from the moment
+// the host was changed) at least n and at most slack more: the check reads its clock when it
+// has started, which a loaded machine makes later.
+bool SaysAged(const std::string& text, const std::string& part, long slack) {
+    std::string pattern;
+    std::vector<long> least;
+    for (std::size_t at = 0;;) {
+        const std::size_t open = part.find('{', at);
+        for (char c : part.substr(at, open == std::string::npos ? std::string::npos : open - at)) {
+            if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+            pattern += c;
+        }
+        if (open == std::string::npos) break;
+        const std::size_t close = part.find('}', open);
+        least.push_back(std::stol(part.substr(open + 1, close - open - 1)));
+        pattern += "(\\d+)";
+        at = close + 1;
+    }
+    const std::regex said(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), said), end; it != end; ++it) {
+        bool within = true;
+        for (std::size_t i = 0; i < least.size(); ++i) {
+            const long figure = std::stol((*it)[i + 1].str());
+            within = within && figure >= least[i] && figure <= least[i] + slack;
+        }
+        if (within) return true;
+    }
+    return false;
+}
+
+// The whole seconds since the moment.
+long SecondsSince(std::chrono::steady_clock::time_point moment) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - moment).count());
+}
+
 // The case's text with each mark ($SHOWN, ...) as the refresh names that file.
 std::string Filled(std::string text, const std::map<std::string, std::string>& files) {
     for (const auto& [mark, file] : files) {
@@ -91,15 +128,15 @@ TEST_F(RefreshCheck, EachStateOfANodeIsSaidWithItsExitCode) {
          [](const HostFiles& f) { WrittenAgo(f.shown, 60s), WrittenAgo(f.log, 5s); },
          {},
          0,
-         {"OK node 1: $SHOWN is whole and fresh, made 60 s ago",
-          "the upload log $LOG changed 5 s ago: a refresh is due"}},
+         {"OK node 1: $SHOWN is whole and fresh, made {60} s ago",
+          "the upload log $LOG changed {5} s ago: a refresh is due"}},
         {"an upload longer ago than the bound, and no refresh",
          [](const HostFiles& f) { WrittenAgo(f.shown, 100s), WrittenAgo(f.log, 40s); },
          {},
          1,
-         {"WARNING node 1: $SHOWN, made 100 s ago, lists 2 of today's uploads: it is stale: the upload log $LOG "
-          "changed 60 s "
-          "after it was made, 40 s ago, and no refresh has followed"}},
+         {"WARNING node 1: $SHOWN, made {100} s ago, lists 2 of today's uploads: it is stale: the upload log $LOG "
+          "changed {60} s "
+          "after it was made, {40} s ago, and no refresh has followed"}},
         {"a bound of its own",
          [](const HostFiles& f) { WrittenAgo(f.shown, 10s), WrittenAgo(f.log, 5s); },
          {"--stale-after", "4"},
@@ -141,12 +178,15 @@ TEST_F(RefreshCheck, EachStateOfANodeIsSaidWithItsExitCode) {
         SCOPED_TRACE(look.name);
         RunResult made = Refresh();
         ASSERT_EQ(made.exitCode, 0) << made.out;
+        const auto changed = std::chrono::steady_clock::now();
         look.change(HostFiles{Shown(), Log(), root / "HEADER.TXT"});
         RunResult r = Check(look.options);
+        const long slack = SecondsSince(changed);
         EXPECT_EQ(r.exitCode, look.exitCode) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
         for (const std::string& part : look.says) {
-            EXPECT_NE(r.out.find(Filled(part, names)), std::string::npos) << "no \"" << part << "\" in: " << r.out;
+            EXPECT_TRUE(SaysAged(r.out, Filled(part, names), slack))
+                << "no \"" << part << "\" (" << slack << " s later) in: " << r.out;
         }
         if (look.exitCode == 0) {
             EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
@@ -182,15 +222,17 @@ TEST_F(RefreshCheck, ALockHeldForLongIsNamed) {
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
     ASSERT_EQ(flock(staging, LOCK_EX), 0);
     RunResult now = Check();
+    const auto changed = std::chrono::steady_clock::now();
     WrittenAgo(Gen() / "K3J9VQ2A.$$$", 90s);
     RunResult later = Check();
+    const long slack = SecondsSince(changed);
     close(staging);
     close(lock);
     EXPECT_EQ(now.exitCode, 0) << now.out;
     EXPECT_EQ(later.exitCode, 1) << later.out;
-    EXPECT_NE(later.out.find("its lock " + Named(Gen() / "NEWFILES.BBS.lck") + " has been held for 90 s by process "),
-              std::string::npos)
-        << later.out;
+    EXPECT_TRUE(SaysAged(
+        later.out, "its lock " + Named(Gen() / "NEWFILES.BBS.lck") + " has been held for {90} s by process ", slack))
+        << slack << " s later: " << later.out;
 }
 
 // Without the three words every node of the settings folder is looked at with its own
