@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ namespace {
 // What the reader hands out for the bytes: each piece, then "|" and its line end, then "/".
 std::string PiecesOf(const std::string& bytes) {
     std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file: " << std::strerror(errno);
+        return {};
+    }
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     LineReader reader = ReadLinesOf(file);
