@@ -101,12 +101,12 @@ __attribute__((constructor)) void StartShim() {
     g_dirs = new std::map<const void*, std::string>;
     g_shortSuffix = new std::string;
     if (const char* cut = std::getenv("GLIMFAULT_SHORT")) {
-        const std::string spec = cut;
-        const std::size_t first = spec.find(':'), second = spec.rfind(':');
+        const std::string given = cut;
+        const std::size_t first = given.find(':'), second = given.rfind(':');
         if (first != std::string::npos && second > first) {
-            *g_shortSuffix = spec.substr(0, first);
-            g_shortBytes = std::strtol(spec.c_str() + first + 1, nullptr, 10);
-            g_shortLeft = std::strtol(spec.c_str() + second + 1, nullptr, 10);
+            *g_shortSuffix = given.substr(0, first);
+            g_shortBytes = std::strtol(given.c_str() + first + 1, nullptr, 10);
+            g_shortLeft = std::strtol(given.c_str() + second + 1, nullptr, 10);
         }
     }
     g_nth = EnvNumber("GLIMFAULT_NTH");
