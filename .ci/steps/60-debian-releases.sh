@@ -1,13 +1,17 @@
 # shellcheck shell=bash
 # Debian 13 and Debian 12 as a new sysop meets them: a minimal root of each release
-# (.ci/debian-root.sh), a fresh clone of this commit in it, every command run as root.
-# - Debian 13: the README's Quick start (tools/try-sample.sh, then every test through
-#   tools/run-tests.sh, warnings as errors), then the plain cmake Release build with that
-#   release's clang, warnings as errors.
+# (.ci/debian-root.sh), a fresh clone of this commit in it, each command run as root and as
+# an ordinary user (sysop, in a copy of the clone in its home, as root's home is closed).
+# - Debian 13: the README's Quick start as a user on the fresh machine (each of its two
+#   commands stops, naming the apt-get line to run as root, and builds nothing); then as
+#   root (tools/try-sample.sh, then every test through tools/run-tests.sh, warnings as
+#   errors); then both again as the user, every test passing or skipped for want of root;
+#   then the plain cmake Release build with that release's clang, warnings as errors.
 # - Both: the README's Installing section word for word: the .deb made (its tests run in
 #   Debian 12's dpkg-buildpackage; Debian 13's ran them already) and installed with apt-get,
 #   the sample host made and glimlist run on it as "Running it" says, man glimlist and
-#   glimview's lines; then the From source install.
+#   glimview's lines, as root and as the user; then the From source install, built by root
+#   in Debian 12 and by the user in Debian 13, installed by root as the README says.
 # - Here: a build without libansilove says nothing of --png (--help, glimview(1)).
 # Step 50 runs the README's "Running on a schedule" and "Uninstalling" word for word in a
 # booted Debian 12, and autopkgtest with this machine's .deb in Debian 13.
@@ -92,7 +96,18 @@ runuser -u sysop -- env HOME=/home/sysop bash -euo pipefail -c '
 echo "ok: the README's Running it section and glimview's lines run on the sample host, as root and as a user"
 cd /root/glimlist
 
-cmake --preset install && cmake --build --preset install  # README
+# The From source build by root, or by the user where FROM_SOURCE_BY names one; its install
+# as root either way, from the folder that holds the build.
+if [[ -n ${FROM_SOURCE_BY:-} ]]; then
+  mkdir -p /home/sysop/from-source
+  tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/from-source -xf -
+  chown -R sysop: /home/sysop/from-source
+  runuser -u sysop -- env HOME=/home/sysop bash -euo pipefail -c \
+    'cd ~/from-source && cmake --preset install && cmake --build --preset install' >/dev/null  # README: cmake --preset install && cmake --build --preset install
+  cd /home/sysop/from-source
+else
+  cmake --preset install && cmake --build --preset install  # README
+fi
 cmake --install build-install --prefix /usr/local         # README
 for installed in bin/glimlist bin/glimview bin/glimlist-sample-host share/man/man1/glimview.1.gz \
                  share/man/man1/glimlist-sample-host.1.gz lib/systemd/system/glimlist@.service; do
@@ -117,16 +132,28 @@ bookworm=$!
 
 # Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
 run_in_suite trixie "the Quick start and clang" "$(cat <<'SCRIPT'
-tools/try-sample.sh                                       # README
-tools/run-tests.sh                                        # README
-# The Quick start as an ordinary user too, in a copy of the clone (root's home is closed).
+# The ordinary user, in a copy of the clone (root's home is closed).
 id sysop >/dev/null 2>&1 || useradd --create-home sysop
 mkdir /home/sysop/glimlist
 tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/glimlist -xf -
 chown -R sysop: /home/sysop/glimlist
-runuser -u sysop -- env HOME=/home/sysop bash -c 'cd ~/glimlist && tools/try-sample.sh' >/root/try-sample-user.log  # README: tools/try-sample.sh
-grep -q "bulletin...Done" /root/try-sample-user.log
-echo "ok: the Quick start's tools/try-sample.sh runs as an ordinary user too"
+as_sysop() { runuser -u sysop -- env HOME=/home/sysop bash -c "cd ~/glimlist && $1" >/root/as-sysop.log 2>&1; }
+# On the fresh machine the user is told what root must install, and nothing is built.
+for command in tools/try-sample.sh tools/run-tests.sh; do
+  if as_sysop "${command}"; then cat /root/as-sysop.log; echo "${command} as a user ran without the packages"; exit 1; fi
+  grep -q "^  apt-get install --no-install-recommends .*cmake" /root/as-sysop.log ||
+    { cat /root/as-sysop.log; echo "${command} as a user on a fresh machine names no apt-get line"; exit 1; }
+  [[ ! -e /home/sysop/glimlist/build/CMakeCache.txt ]] || { echo "${command} configured a build without its packages"; exit 1; }
+done
+echo "ok: on a fresh machine, the Quick start's commands tell an ordinary user the apt-get line for root"
+tools/try-sample.sh                                       # README
+tools/run-tests.sh                                        # README
+# Both again as the user, now that root has installed the packages.
+as_sysop tools/try-sample.sh || { cat /root/as-sysop.log; exit 1; }  # README: tools/try-sample.sh
+grep -q "bulletin...Done" /root/as-sysop.log
+as_sysop tools/run-tests.sh || { cat /root/as-sysop.log; echo "tools/run-tests.sh as a user failed"; exit 1; }  # README: tools/run-tests.sh
+grep -E 'tests passed, ' /root/as-sysop.log | sed 's/^/as a user: /'
+echo "ok: the Quick start's two commands run as an ordinary user too"
 apt-get install -y -qq --no-install-recommends clang >/dev/null
 echo "ok: $(clang++ --version | sed -n 1p)"
 CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DGLIMLIST_WERROR=ON >/dev/null
@@ -136,7 +163,7 @@ SCRIPT
 )"
 # The tests ran in this root already (tools/run-tests.sh, with the same packages as
 # debian/control's); the Debian 12 root runs them in dpkg-buildpackage.
-run_in_suite trixie "the Installing section" "export DEB_BUILD_OPTIONS=nocheck"$'\n'"${installing}"
+run_in_suite trixie "the Installing section" "export DEB_BUILD_OPTIONS=nocheck FROM_SOURCE_BY=sysop"$'\n'"${installing}"
 rm -rf "${tmp}/trixie"
 
 status=0
