@@ -7,6 +7,8 @@
 #   root (tools/try-sample.sh, then every test through tools/run-tests.sh, warnings as
 #   errors); then both again as the user, every test passing or skipped for want of root;
 #   then the plain cmake Release build with that release's clang, warnings as errors.
+# - Debian 12: the Quick start's two commands as the user on the fresh machine, as in Debian
+#   13 (its Quick start as root is step 10's, on this machine).
 # - Both: the README's Installing section word for word: the .deb made (its tests run in
 #   Debian 12's dpkg-buildpackage; Debian 13's ran them already) and installed with apt-get,
 #   the sample host made and glimlist run on it as "Running it" says, man glimlist and
@@ -64,6 +66,25 @@ make_root() {
   # apt-get's question is answered yes, as the sysop at a terminal would; only errors shown.
   printf 'APT::Get::Assume-Yes "true";\nquiet "2";\n' >"${tmp}/${suite}/etc/apt/apt.conf.d/90glimlist-ci"
 }
+
+# The ordinary user on the fresh machine, in a copy of the clone (root's home is closed): the
+# Quick start's two commands tell it the apt-get line to run as root, and build nothing.
+# as_sysop CMD runs CMD as the user in its copy, its output in /root/as-sysop.log.
+fresh_user=$(cat <<'SCRIPT'
+id sysop >/dev/null 2>&1 || useradd --create-home sysop
+mkdir /home/sysop/glimlist
+tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/glimlist -xf -
+chown -R sysop: /home/sysop/glimlist
+as_sysop() { runuser -u sysop -- env HOME=/home/sysop bash -c "cd ~/glimlist && $1" >/root/as-sysop.log 2>&1; }
+for command in tools/try-sample.sh tools/run-tests.sh; do
+  if as_sysop "${command}"; then cat /root/as-sysop.log; echo "${command} as a user ran without the packages"; exit 1; fi
+  grep -q "^  apt-get install --no-install-recommends .*cmake" /root/as-sysop.log ||
+    { cat /root/as-sysop.log; echo "${command} as a user on a fresh machine names no apt-get line"; exit 1; }
+  [[ ! -e /home/sysop/glimlist/build/CMakeCache.txt ]] || { echo "${command} configured a build without its packages"; exit 1; }
+done
+echo "ok: on a fresh machine, the Quick start's commands tell an ordinary user the apt-get line for root"
+SCRIPT
+)
 
 # The README's Installing section, "Running it" on the sample host and glimview's lines, in
 # the root.
@@ -127,25 +148,11 @@ SCRIPT
 # shown when both are done.
 make_root trixie
 make_root bookworm
-(run_in_suite bookworm "the Installing section" "${installing}") >"${tmp}/bookworm.out" 2>&1 &
+(run_in_suite bookworm "the Installing section" "${fresh_user}"$'\n'"${installing}") >"${tmp}/bookworm.out" 2>&1 &
 bookworm=$!
 
 # Debian 13: the Quick start, every test, then clang's plain Release build of the whole tree.
-run_in_suite trixie "the Quick start and clang" "$(cat <<'SCRIPT'
-# The ordinary user, in a copy of the clone (root's home is closed).
-id sysop >/dev/null 2>&1 || useradd --create-home sysop
-mkdir /home/sysop/glimlist
-tar -C /root/glimlist --exclude='./build*' -cf - . | tar -C /home/sysop/glimlist -xf -
-chown -R sysop: /home/sysop/glimlist
-as_sysop() { runuser -u sysop -- env HOME=/home/sysop bash -c "cd ~/glimlist && $1" >/root/as-sysop.log 2>&1; }
-# On the fresh machine the user is told what root must install, and nothing is built.
-for command in tools/try-sample.sh tools/run-tests.sh; do
-  if as_sysop "${command}"; then cat /root/as-sysop.log; echo "${command} as a user ran without the packages"; exit 1; fi
-  grep -q "^  apt-get install --no-install-recommends .*cmake" /root/as-sysop.log ||
-    { cat /root/as-sysop.log; echo "${command} as a user on a fresh machine names no apt-get line"; exit 1; }
-  [[ ! -e /home/sysop/glimlist/build/CMakeCache.txt ]] || { echo "${command} configured a build without its packages"; exit 1; }
-done
-echo "ok: on a fresh machine, the Quick start's commands tell an ordinary user the apt-get line for root"
+run_in_suite trixie "the Quick start and clang" "${fresh_user}"$'\n'"$(cat <<'SCRIPT'
 tools/try-sample.sh                                       # README
 tools/run-tests.sh                                        # README
 # Both again as the user, now that root has installed the packages.
