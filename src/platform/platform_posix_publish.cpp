@@ -27,7 +27,7 @@ std::uint16_t LinkAt(const std::string& path, LinkFacts& facts, std::string& rea
     facts.byThisUser = st.st_uid == geteuid();
     struct stat holder;
     facts.byFolderOwner = stat(NativeFolderOf(path).c_str(), &holder) == 0 && holder.st_uid == st.st_uid;
-    facts.owner = "user " + std::to_string(st.st_uid);
+    facts.owner = std::to_string(st.st_uid);
     std::string link(4096, '\0');
     ssize_t n = readlink(path.c_str(), link.data(), link.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return FailedWith(reason, n < 0 ? errno : ENAMETOOLONG);

@@ -39,7 +39,7 @@ EntryFacts FactsOfStat(const struct stat& st) {
     facts.mode = static_cast<int>(st.st_mode & 07777);
     facts.links = static_cast<std::uint32_t>(st.st_nlink);
     facts.size = static_cast<std::uint64_t>(st.st_size);
-    facts.owner = "user " + std::to_string(st.st_uid);
+    facts.owner = std::to_string(st.st_uid);
     facts.group = GroupName(st.st_gid);
     facts.groupId = static_cast<std::int64_t>(st.st_gid);
     return facts;

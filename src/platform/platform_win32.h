@@ -62,6 +62,10 @@ inline HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(h
 // again only when glimlist-refresh sets a node's entries (SetEnvironmentValue).
 std::vector<std::string>& EnvironmentEntries();
 
+// The owner of the file or folder held open as handle, as a SID's text ("" where the system does
+// not say), and, where isSystem is given, whether it is the system or the administrators.
+std::string OwnerOf(HANDLE handle, bool* isSystem = nullptr);
+
 // The event that a stop of glimlist-refresh sets (manual reset; nullptr before
 // StartStopHandling).
 HANDLE StopEvent();

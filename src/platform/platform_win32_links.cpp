@@ -40,28 +40,6 @@ std::wstring NameOfHeld(HANDLE folder) {
     return name;
 }
 
-// The owner of the object held open as text (a SID), and whether it is the system or the
-// administrators.
-std::string OwnerOf(HANDLE handle, bool* isSystem) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                        &descriptor) != ERROR_SUCCESS) {
-        return {};
-    }
-    std::string text;
-    LPSTR sid = nullptr;
-    if (ConvertSidToStringSidA(owner, &sid)) {
-        text = sid;
-        LocalFree(sid);
-    }
-    if (isSystem != nullptr) {
-        *isSystem = IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
-    }
-    LocalFree(descriptor);
-    return text;
-}
-
 // Where the link held open points, as written in it ("" when it is no link this walk knows).
 std::string TargetOf(HANDLE link) {
     std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
@@ -118,6 +96,30 @@ HANDLE OpenAsItself(const std::wstring& path, DWORD share, BY_HANDLE_FILE_INFORM
 }
 
 }  // namespace
+
+std::string OwnerOf(HANDLE handle, bool* isSystem) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    if (owner == nullptr) {  // a descriptor that names no owner
+        LocalFree(descriptor);
+        return {};
+    }
+    std::string text;
+    LPSTR sid = nullptr;
+    if (ConvertSidToStringSidA(owner, &sid)) {
+        text = sid;
+        LocalFree(sid);
+    }
+    if (isSystem != nullptr) {
+        *isSystem = IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
+    }
+    LocalFree(descriptor);
+    return text;
+}
 
 std::vector<std::string> NameParts(std::string_view path, std::string& root) {
     std::size_t start = 0;

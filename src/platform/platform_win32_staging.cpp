@@ -3,47 +3,13 @@
 // hold listed, opened and removed by name, and owners read from the security descriptor.
 #include <string>
 
+#include "platform/link_seam.h"
 #include "platform/platform_win32.h"
 // After windows.h, which they build on.
-#include <aclapi.h>
 #include <sddl.h>
 
 namespace os {
 namespace {
-
-// This user's SID as text ("" when the system does not say).
-std::wstring ThisUser() {
-    std::wstring text;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return text;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    wchar_t* sid = nullptr;
-    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-        text = sid;
-        LocalFree(sid);
-    }
-    CloseHandle(token);
-    return text;
-}
-
-// The owner's SID of the file or folder open as handle ("" when the system does not say).
-std::wstring OwnerOf(HANDLE handle) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring text;
-    wchar_t* sid = nullptr;
-    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                        &descriptor) == ERROR_SUCCESS &&
-        owner != nullptr && ConvertSidToStringSidW(owner, &sid)) {
-        text = sid;
-        LocalFree(sid);
-    }
-    if (descriptor != nullptr) LocalFree(descriptor);
-    return text;
-}
 
 // The facts of the file or folder open as handle.
 EntryFacts FactsOf(HANDLE handle) {
@@ -57,9 +23,8 @@ EntryFacts FactsOf(HANDLE handle) {
     facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts.links = info.nNumberOfLinks;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    const std::wstring owner = OwnerOf(handle);
-    facts.ours = !owner.empty() && owner == ThisUser();
-    facts.owner = "the owner " + (owner.empty() ? std::string("the system does not name") : Oem(owner));
+    facts.owner = OwnerOf(handle);
+    facts.ours = !facts.owner.empty() && facts.owner == ThisUser();
     return facts;
 }
 
@@ -83,8 +48,8 @@ Making MakePrivateFolder(const std::string& dir, const std::string& name, HeldFo
                          std::string& reason) {
     const std::string path = NativeNameIn(dir, name);
     // This user alone (and the system) may enter it.
-    const std::wstring dacl =
-        L"D:P(A;OICI;FA;;;SY)" + (ThisUser().empty() ? L"" : L"(A;OICI;FA;;;" + ThisUser() + L")");
+    const std::string user = ThisUser();
+    const std::wstring dacl = L"D:P(A;OICI;FA;;;SY)" + (user.empty() ? L"" : L"(A;OICI;FA;;;" + Wide(user) + L")");
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(dacl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {

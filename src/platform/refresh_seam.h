@@ -147,7 +147,7 @@ struct EntryFacts {
     int mode = -1;              // its permission bits, -1 where the system has none
     std::uint32_t links = 1;    // its number of names
     std::uint64_t size = 0;     // its length
-    std::string owner;          // its owner in the sysop's words ("user 1001")
+    std::string owner;          // its owner as the system names it (a user number; a SID), "" unsaid
     std::string group;          // its group's name, "" where the system has none
     std::int64_t groupId = -1;  // its group, -1 where the system has none
 };
@@ -196,7 +196,7 @@ struct LinkFacts {
     bool byAdministrator = false;  // made by root
     bool byThisUser = false;       // made by this user
     bool byFolderOwner = false;    // made by the owner of the folder that holds it
-    std::string owner;             // its owner in the sysop's words
+    std::string owner;             // its owner as the system names it (a user number; a SID)
     std::string target;            // where it leads, as a name on this system
 };
 

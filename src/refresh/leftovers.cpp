@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "refresh/link_trust.h"
 #include "refresh/staging_name.h"
 
 namespace {
@@ -31,7 +32,7 @@ void SayLeft(const std::string& path, const std::string& why) {
 std::string WhyNoLeftover(const os::EntryFacts& folder,
                           const std::vector<std::pair<std::string, os::EntryFacts>>& entries) {
     if (!folder.folder) return folder.link ? "it is a link" : "it is no folder";
-    if (!folder.ours) return "it is " + folder.owner + "'s";
+    if (!folder.ours) return "it is " + OwnerWords(folder.owner) + "'s";
     if (folder.mode >= 0 && (folder.mode & ~kInheritedGroupBit) != kFolderMode) {
         return "its permission bits are " + Octal(folder.mode) + ", not a staging folder's " + Octal(kFolderMode);
     }

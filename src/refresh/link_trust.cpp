@@ -31,8 +31,10 @@ bool TrustsLink(bool byAdministrator, bool byThisUser, bool byFolderOwner) {
 
 std::string TooManyLinks() { return "it leads through more than " + std::to_string(kMostLinks) + " links"; }
 
+std::string OwnerWords(const std::string& owner) { return owner.empty() ? "an unnamed user" : "user " + owner; }
+
 std::string LinkNotFollowed(const std::string& link, const std::string& owner) {
-    return "the link " + link + " is " + owner +
+    return "the link " + link + " is " + OwnerWords(owner) +
            "'s, not root's, this user's or its folder owner's: it is not followed";
 }
 
@@ -69,7 +71,7 @@ std::uint16_t WalkTrusted(const std::string& path, TrustedWay& way) {
             const bool known = !found.owner.empty();
             if (!TrustsLink(found.ownerIsSystem, known && found.owner == os::ThisUser(),
                             known && found.owner == os::FolderOwner(here))) {
-                return Stop(way, os::kAccessDenied, LinkNotFollowed(named, "user " + found.owner));
+                return Stop(way, os::kAccessDenied, LinkNotFollowed(named, found.owner));
             }
             if (++links > kMostLinks) return Stop(way, os::kAccessDenied, TooManyLinks());
             std::string linkRoot;

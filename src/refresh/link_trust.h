@@ -29,7 +29,11 @@ bool TrustsLink(bool byAdministrator, bool byThisUser, bool byFolderOwner);
 // Why a name that leads through more than kMostLinks links is not followed, for the report.
 std::string TooManyLinks();
 
-// Why the link named link, of owner (in the sysop's words), is not followed, for the report.
+// An owner as the refresh's lines name it, from its name on the system (a user number, on
+// Windows a SID): "user 1001", or "an unnamed user" where the system does not say.
+std::string OwnerWords(const std::string& owner);
+
+// Why the link named link, of owner (as the system names it), is not followed, for the report.
 std::string LinkNotFollowed(const std::string& link, const std::string& owner);
 
 // Walks the name on this system to the folder holding the file it leads to, following each

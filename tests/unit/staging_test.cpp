@@ -150,7 +150,7 @@ TEST(Leftovers, AFolderIsARefreshsOnlyWhenItIsThisUsers0700AndHoldsNoMoreThanIts
     os::EntryFacts folder;
     folder.exists = folder.folder = folder.ours = true;
     folder.mode = 0700;
-    folder.owner = "user 1001";
+    folder.owner = "1001";  // as the system names the owner
     os::EntryFacts bulletin;
     bulletin.exists = bulletin.ordinary = bulletin.ours = true;
     bulletin.mode = 0600;
@@ -170,6 +170,20 @@ TEST(Leftovers, AFolderIsARefreshsOnlyWhenItIsThisUsers0700AndHoldsNoMoreThanIts
          {{"NEW", with(bulletin, [](os::EntryFacts& f) { f.mode = -1; })}},
          ""},
         {with(folder, [](os::EntryFacts& f) { f.ours = false; }), {}, "it is user 1001's"},
+        {with(folder,
+              [](os::EntryFacts& f) {
+                  f.ours = false;
+                  f.owner = "S-1-5-21-1004336348-1177238915-682003330-1001";
+              }),
+         {},
+         "it is user S-1-5-21-1004336348-1177238915-682003330-1001's"},
+        {with(folder,
+              [](os::EntryFacts& f) {
+                  f.ours = false;
+                  f.owner.clear();
+              }),
+         {},
+         "it is an unnamed user's"},
         {with(folder, [](os::EntryFacts& f) { f.mode = 0755; }),
          {},
          "its permission bits are 0755, not a staging folder's 0700"},
