@@ -28,12 +28,7 @@ std::uint16_t StartProgram(const std::string& program, const std::vector<std::st
     std::wstring file = Wide(program);
     std::wstring line = L"\"" + file + L"\"";
     for (const std::string& word : words) line += L" " + Wide(word);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    STARTUPINFOW startup = StartupSharingStandardHandles();
     // glimlist runs in a job that the system ends when its last handle, this program's, closes:
     // a refresh ended by force takes its glimlist with it.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);

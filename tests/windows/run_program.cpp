@@ -2,13 +2,10 @@
 // starts glimlist, its standard handles shared.
 #include "run_program.h"
 
+#include "platform/platform_win32.h"
+
 DWORD RunWithCommandLine(const std::wstring& program, std::wstring line, DWORD failed) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    STARTUPINFOW startup = os::StartupSharingStandardHandles();
     PROCESS_INFORMATION child{};
     // Wine may fail a start whose process died setting up its address space under load (as
     // glimlist-refresh knows); another start gets past it.

@@ -28,31 +28,30 @@ bool BegunHere(HANDLE thread) {
     return start == nullptr || InProgram(start);
 }
 
-// Calls use(id, handle) for each such thread, its handle open for waiting.
-template <typename Use>
-void ForEachThreadBegunHere(Use use) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
-        HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-        if (thread == nullptr) continue;  // it has ended since
-        if (BegunHere(thread)) use(entry.th32ThreadID, thread);
-        CloseHandle(thread);
-    }
-    CloseHandle(snapshot);
-}
-
 }  // namespace
 
 std::vector<DWORD> ThreadsBegunHere() {
     std::vector<DWORD> ids;
-    ForEachThreadBegunHere([&](DWORD id, HANDLE) { ids.push_back(id); });
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;  // it has ended since
+        if (BegunHere(thread)) ids.push_back(entry.th32ThreadID);
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
     return ids;
 }
 
 void WaitForThreadsBegunHere() {
-    ForEachThreadBegunHere([](DWORD, HANDLE thread) { WaitForSingleObject(thread, INFINITE); });
+    for (DWORD id : ThreadsBegunHere()) {
+        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
+        if (thread == nullptr) continue;  // it has ended since
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
 }
